@@ -1,0 +1,459 @@
+#!/usr/bin/env python3
+"""The controller's end-to-end scenarios against its 64-bit Windows build under Wine.
+
+Usage: scenarios.py BUILD_BIN_DIR [SCENARIO...]
+Runs the named scenarios, or all of them. BUILD_BIN_DIR holds txcontroller.exe, txsend.exe and the stand-in programs of tests/wine.
+
+One fresh Wine prefix for the run (removed at the end), booted headless; each scenario starts
+from an empty C:\\talvex and no settings. Every Wine process runs under `timeout`, and the
+next one starts only after `wineserver -w` has seen the last one's end where the order
+matters. The peers are real: an HTTP server on loopback serves the updater and the notice
+image, and moto's S3 server takes the log upload at the bucket's host name, which the
+prefix's hosts file points at it. Prints one line per scenario and "N passed, N failed".
+"""
+import datetime
+import functools
+import http.client
+import http.server
+import os
+import random
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import traceback
+
+WINE = "/usr/lib/wine/wine64"
+WINE_TIMEOUT = 60
+WINDOW = "txcontroller_V30"
+BUCKET_HOST = "txcontroller-dev-logs.s3.ap-northeast-2.amazonaws.com"
+
+
+class Wine:
+    def __init__(self, bin_dir):
+        self.bin_dir = bin_dir
+        self.prefix = tempfile.mkdtemp(prefix="tx-wine-")
+        # Wine links the prefix's shell folders (the desktop among them) into $HOME and adds
+        # menu entries there: a home of the run's own keeps all of it inside the run.
+        self.home = os.path.join(self.prefix, "home")
+        os.mkdir(self.home)
+        self.env = dict(os.environ, WINEPREFIX=self.prefix, WINELOADER=WINE, WINEDEBUG="-all", HOME=self.home,
+                        # no Mono or Gecko installer prompts, no menu entries
+                        WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d",
+                        LANG="ko_KR.UTF-8", LC_ALL="ko_KR.UTF-8")  # ANSI code page 949, as deployed
+        self.env.pop("DISPLAY", None)
+
+    def command(self, *args, limit=WINE_TIMEOUT):
+        return ["timeout", str(limit), WINE, *args]
+
+    def run(self, *args, limit=WINE_TIMEOUT):
+        return subprocess.run(self.command(*args, limit=limit), env=self.env, capture_output=True, text=True,
+                              errors="replace")
+
+    def start(self, *args, limit=WINE_TIMEOUT):
+        return subprocess.Popen(self.command(*args, limit=limit), env=self.env, stdout=subprocess.PIPE,
+                                stderr=subprocess.STDOUT)
+
+    def server_wait(self):
+        subprocess.run(["timeout", str(WINE_TIMEOUT), "wineserver", "-w"], env=self.env, check=False)
+
+    def boot(self):
+        started = time.monotonic()
+        result = self.run("wineboot", "--init", limit=180)
+        if result.returncode != 0:
+            raise RuntimeError("wineboot failed: " + result.stdout + result.stderr)
+        self.server_wait()
+        # Without a display driver window creation fails (error 1400); the null driver gives
+        # hidden windows.
+        self.run("reg", "add", r"HKCU\Software\Wine\Drivers", "/v", "Graphics", "/d", "null", "/f")
+        self.server_wait()
+        # A Windows desktop is a folder of its own, not a link to the home.
+        for user in os.listdir(os.path.join(self.prefix, "drive_c", "users")):
+            desktop = os.path.join(self.prefix, "drive_c", "users", user, "Desktop")
+            if os.path.islink(desktop):
+                os.unlink(desktop)
+                os.mkdir(desktop)
+        return time.monotonic() - started
+
+    def kill(self):
+        subprocess.run(["timeout", "30", "wineserver", "-k"], env=self.env, check=False)
+        shutil.rmtree(self.prefix, ignore_errors=True)
+
+    def host(self, windows_path):
+        """The host path of a C: path in the prefix (names as written: the tests create them)."""
+        assert windows_path[:3].upper() == "C:\\"
+        return os.path.join(self.prefix, "drive_c", *windows_path[3:].split("\\"))
+
+    def write(self, windows_path, data):
+        path = self.host(windows_path)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(data if isinstance(data, bytes) else data.encode())
+
+    def read(self, windows_path):
+        with open(self.host(windows_path), "rb") as f:
+            return f.read()
+
+    def exe(self, name):
+        return os.path.join(self.bin_dir, name)
+
+    def txsend(self, *args, limit=WINE_TIMEOUT):
+        # By class alone: under Wine the window's title is not "txcontroller_V30" (see
+        # window_title_is_the_full_name and docs/windows-build.md).
+        return self.run(self.exe("txsend.exe"), "--class", WINDOW, *args, limit=limit)
+
+    def reg_add(self, key, name, kind, data):
+        result = self.run("reg", "add", key, "/v", name, "/t", kind, "/d", data, "/f")
+        assert result.returncode == 0, result.stdout + result.stderr
+        self.server_wait()
+
+
+class Controller:
+    """One controller process under Wine, found by its window."""
+
+    def __init__(self, wine):
+        self.wine = wine
+        self.process = wine.start(wine.exe("txcontroller.exe"))
+        # A message sent while the first GUI process of the prefix is still starting can hang
+        # for good under Wine: the window is asked for only once the controller has logged.
+        self.wait_for_log("execute new!!")
+        self.wait_until(lambda: wine.txsend("send", "0", limit=10).returncode == 0, "the controller's window")
+
+    def log(self):
+        day = datetime.datetime.now().day
+        try:
+            return self.wine.read("C:\\talvex\\log\\conlog\\Log_%02d.log" % day).decode("cp949", "replace")
+        except FileNotFoundError:
+            return ""
+
+    def wait_until(self, done, what, limit=30):
+        deadline = time.monotonic() + limit
+        while time.monotonic() < deadline:
+            if done():
+                return
+            if self.process.poll() is not None and what != "exit":
+                break
+            time.sleep(0.2)
+        raise AssertionError("no %s; log:\n%s" % (what, self.log()))
+
+    def wait_for_log(self, text, limit=30):
+        self.wait_until(lambda: text in self.log(), "log record " + repr(text), limit)
+
+    def wait_for_exit(self, limit=30):
+        try:
+            return self.process.wait(limit)
+        except subprocess.TimeoutExpired:
+            raise AssertionError("the controller did not exit; log:\n" + self.log())
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.wine.txsend("close")
+            try:
+                self.process.wait(20)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        self.wine.server_wait()
+
+
+class Files(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+def file_server(folder):
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Files, directory=folder))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+# --- scenarios ---------------------------------------------------------------------------
+
+def single_instance_and_requests(wine, peers):
+    controller = Controller(wine)
+    try:
+        second = wine.run(wine.exe("txcontroller.exe"))
+        assert second.returncode == 0, second.returncode
+        controller.wait_for_log("already Run!!")
+        sent = wine.txsend("copydata", "7", "abcdefg")
+        assert sent.returncode == 0 and sent.stdout.strip() == "0", sent.stdout + sent.stderr
+        controller.wait_for_log("[_ThreadProc]Start Job[0] data[abcdefg]")
+        assert wine.txsend("command", "4242").returncode == 0
+        assert wine.txsend("copydata", "9", "last").returncode == 0
+        controller.wait_for_log("[_ThreadProc]Start Job[0] data[last]")
+        log = controller.log()
+        assert log.count("execute new!!") == 1, "exactly one instance started:\n" + log
+        # The daily file's records: "[PREFIX + tag]" then the text, each ended by CR LF.
+        assert "] already Run!!\r\n" in log and "[TXCOWRN]" in log, log
+        closed = wine.txsend("close")
+        assert closed.returncode == 0, closed.stdout + closed.stderr
+        assert controller.wait_for_exit() == 0
+    finally:
+        controller.stop()
+
+
+def window_title_is_the_full_name(wine, peers):
+    # Other programs find the controller by class and title, both "txcontroller_V30".
+    controller = Controller(wine)
+    try:
+        found = wine.run(wine.exe("txsend.exe"), "--window", WINDOW, "send", "0")
+        assert found.returncode == 0, "FindWindowA(class, title) misses the window: " + found.stderr.strip()
+    finally:
+        controller.stop()
+
+
+def settings_registry_first_then_file(wine, peers):
+    # The registry's hospital id wins over the file's; the chart code comes from the file here.
+    wine.reg_add(r"HKCU\Software\talvex_v30", "hospitalid", "REG_SZ", "REG-HOSP")
+    wine.write("C:\\talvex\\bin\\txconfig.ini", "[config]\r\nhospitalid=FILE-HOSP\r\nchartcode=42\r\n")
+    controller = Controller(wine)
+    try:
+        assert wine.txsend("post", "2425").returncode == 0
+        controller.wait_for_log("[OnExcuteV30]data[REG-HOSP/", limit=60)
+    finally:
+        controller.stop()
+        wine.run("reg", "delete", r"HKCU\Software\talvex_v30", "/f")
+        wine.server_wait()
+
+
+def log_upload_to_moto(wine, peers):
+    address = peers["moto_address"]
+    wine.write("C:\\talvex\\bin\\txconfig.ini", "[config]\r\nhospitalid=H0042\r\nchartcode=7\r\n")
+    controller = Controller(wine)
+    try:
+        assert wine.txsend("post", "2425").returncode == 0
+        deadline = time.monotonic() + 60
+        keys = []
+        while time.monotonic() < deadline and not keys:
+            keys = [k for k in bucket_keys(address) if k.startswith("H0042/")]
+            time.sleep(0.5)
+        assert keys, "no archive arrived in the bucket; log:\n" + controller.log()
+        assert keys[0].endswith("_00007.zip"), keys
+    finally:
+        controller.stop()
+
+
+def update_fetches_and_starts_the_updater(wine, peers):
+    served = peers["served"]
+    shutil.copy(wine.exe("wine_updater.exe"), os.path.join(served, "tx_updater.exe"))
+    url = "http://127.0.0.1:%d/tx_updater.exe" % peers["http"].server_address[1]
+    wine.write("C:\\talvex\\bin\\txconfig.ini", "[config]\r\nupdatefilepath=%s\r\n" % url)
+    controller = Controller(wine)
+    try:
+        assert wine.txsend("post", "2424").returncode == 0
+        assert controller.wait_for_exit(60) == 0
+        log = controller.log()
+        with open(wine.exe("wine_updater.exe"), "rb") as f:
+            assert wine.read("C:\\talvex\\tx_updater.exe") == f.read(), "the updater arrived whole"
+        controller.wait_until(lambda: os.path.exists(wine.host("C:\\talvex\\updater-started")), "exit")
+        assert "[TXCreateProcess]Createprocess Success[C:\\talvex\\tx_updater.exe]" in log, log
+        assert "[_ThreadProc]Exit Controller Process" in log, log
+    finally:
+        controller.stop()
+
+
+def notice_is_fetched_and_shown(wine, peers):
+    served = peers["served"]
+    image = bytes(random.Random(7).getrandbits(8) for _ in range(25000))
+    with open(os.path.join(served, "notice.jpg"), "wb") as f:
+        f.write(image)
+    wine.write("C:\\talvex\\bin\\txnotice.exe", open(wine.exe("wine_notice_viewer.exe"), "rb").read())
+    url = "http://127.0.0.1:%d/notice.jpg" % peers["http"].server_address[1]
+    wine.write("C:\\talvex\\bin\\txconfig.ini",
+               "[config]\r\nnoticefilepath=%s\r\nnoticefiletime=20261210120000\r\n"
+               "noticelasttime=20261201090000\r\n" % url)
+    controller = Controller(wine)
+    try:
+        assert wine.txsend("post", "2426").returncode == 0
+        controller.wait_until(lambda: os.path.exists(wine.host("C:\\talvex\\viewer-saw.jpg")), "notice shown")
+        assert wine.read("C:\\talvex\\viewer-saw.jpg") == image
+        controller.wait_for_log("compare notification time current[20261210120000] lasttime[20261201090000]")
+    finally:
+        controller.stop()
+
+
+LINK_NAME = b"\xC5\xBB\xBA\xA4\xBD\xBA  \xBF\xF8\xB0\xDD\xC1\xF6\xBF\xF8.lnk".decode("cp949")
+WEB_SHORTCUT_NAME = b"\xC5\xBB\xBA\xA4\xBD\xBA \xBA\xB4\xBF\xF8\xB0\xFC\xB8\xAE\xC0\xDA.url".decode("cp949")
+LINK_FIELDS = ("Local path", "Working directory", "Icon location", "Show Window value")
+
+
+def link_fields(path):
+    """The fields of lnkinfo's report that the shortcut sets, by name."""
+    report = subprocess.run(["lnkinfo", path], capture_output=True, text=True, errors="replace", check=True).stdout
+    fields = {}
+    for line in report.splitlines():
+        name, _, value = line.partition(":")
+        if name.strip() in LINK_FIELDS:
+            fields[name.strip()] = value.strip()
+    return fields
+
+
+def our_layers_link(posix_bin):
+    """The remote-support link that the POSIX build writes through our layer for the same inputs."""
+    machine = tempfile.mkdtemp(prefix="tx-machine-")
+    try:
+        env = dict(os.environ, TX_MACHINE=machine)
+        program = os.path.join(machine, "drive_c", "talvex", "bin", "TeamViewerQS.exe")
+        os.makedirs(os.path.dirname(program))
+        open(program, "wb").close()
+        controller = subprocess.Popen([os.path.join(posix_bin, "txcontroller")], env=env)
+        desktop = None
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline and desktop is None:
+            for root, _, names in os.walk(os.path.join(machine, "drive_c")):
+                if LINK_NAME in names and os.path.getsize(os.path.join(root, LINK_NAME)) > 0:
+                    desktop = root
+            time.sleep(0.2)
+        subprocess.run([os.path.join(posix_bin, "txsend"), "close"], env=env, capture_output=True, timeout=20)
+        controller.wait(20)
+        assert desktop, "our layer wrote no link"
+        return link_fields(os.path.join(desktop, LINK_NAME))
+    finally:
+        shutil.rmtree(machine, ignore_errors=True)
+
+
+def desktop_shortcuts_by_the_shell(wine, peers):
+    # With the remote-support program in place the link is made without a download.
+    wine.write("C:\\talvex\\bin\\TeamViewerQS.exe", open(wine.exe("wine_updater.exe"), "rb").read())
+    controller = Controller(wine)
+    try:
+        controller.wait_for_log("[_ThreadProc]Create Shortcut[")
+        desktops = [os.path.join(root) for root, _, names in os.walk(os.path.join(wine.prefix, "drive_c", "users"))
+                    if LINK_NAME in names]
+        listing = [os.path.join(root, name) for root, _, names in os.walk(os.path.join(wine.prefix, "drive_c", "users"))
+                   for name in names if "Desktop" in root]
+        assert desktops, "no link on a desktop: %r; log:\n%s" % (listing, controller.log())
+        link = os.path.join(desktops[0], LINK_NAME)
+        web = os.path.join(desktops[0], WEB_SHORTCUT_NAME)
+        if os.path.exists(web):
+            with open(web, "rb") as f:
+                text = f.read().decode("ascii", "replace")
+            assert "URL=https://www.talvex.test/hospital" in text, text
+            assert "IconFile=C:\\talvex\\bin\\favicon.ico" in text and "IconIndex=0" in text, text
+        else:
+            # Known divergence, kept visible: Wine's Internet shortcut object offers no
+            # IShellLinkA, which the web shortcut is written through (docs/windows-build.md).
+            print("  known Wine divergence: no web shortcut (the Internet shortcut has no IShellLinkA)")
+        fields = link_fields(link)
+        assert fields.get("Local path") == "C:\\talvex\\bin\\TeamViewerQS.exe", fields
+        posix_bin = os.environ.get("TX_POSIX_BIN")
+        if posix_bin:
+            ours = our_layers_link(posix_bin)
+            # Windows paths compare without regard to case (Wine names the folder C:\users).
+            assert {k: v.lower() for k, v in ours.items()} == {k: v.lower() for k, v in fields.items()}, \
+                "Wine's shell link %r, our layer's %r" % (fields, ours)
+            print("  lnkinfo: Wine's shell link and our layer's agree on %s" % ", ".join(sorted(fields)))
+    finally:
+        controller.stop()
+
+
+SCENARIOS = [single_instance_and_requests, window_title_is_the_full_name, settings_registry_first_then_file, update_fetches_and_starts_the_updater,
+             notice_is_fetched_and_shown, log_upload_to_moto, desktop_shortcuts_by_the_shell]
+
+
+# --- moto ---------------------------------------------------------------------------------
+
+def free_loopback_address():
+    while True:
+        address = "127.%d.%d.%d" % (random.randint(1, 254), random.randint(0, 255), random.randint(1, 254))
+        with socket.socket() as s:
+            try:
+                s.bind((address, 80))
+                return address
+            except OSError:
+                continue
+
+
+def s3_request(address, method, path, body=None):
+    connection = http.client.HTTPConnection(address, 80, timeout=10)
+    connection.request(method, path, body=body, headers={"Host": BUCKET_HOST})
+    answer = connection.getresponse()
+    data = answer.read()
+    connection.close()
+    return answer.status, data
+
+
+def bucket_keys(address):
+    status, data = s3_request(address, "GET", "/?list-type=2")
+    if status != 200:
+        return []
+    import xml.etree.ElementTree as tree
+    namespace = {"s3": "http://s3.amazonaws.com/doc/2006-03-01/"}
+    return [e.text for e in tree.fromstring(data).findall("s3:Contents/s3:Key", namespace)]
+
+
+def start_moto(wine):
+    address = free_loopback_address()
+    server = subprocess.Popen([shutil.which("moto_server"), "-H", address, "-p", "80"], stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
+    deadline = time.monotonic() + 30
+    while True:
+        try:
+            configuration = ("<CreateBucketConfiguration><LocationConstraint>ap-northeast-2</LocationConstraint>"
+                             "</CreateBucketConfiguration>")
+            status, _ = s3_request(address, "PUT", "/", configuration)
+            if status == 200:
+                break
+        except OSError:
+            pass
+        if time.monotonic() > deadline:
+            server.kill()
+            raise RuntimeError("moto_server did not start")
+        time.sleep(0.3)
+    # Windows reads its hosts file before DNS: the bucket's name goes into the prefix's
+    # C:\windows\system32\drivers\etc\hosts. Wine 8 does not read that file but asks the host's
+    # resolver (docs/windows-build.md), so the name also goes into this run's private /etc/hosts.
+    hosts = os.path.join(wine.prefix, "drive_c", "windows", "system32", "drivers", "etc", "hosts")
+    os.makedirs(os.path.dirname(hosts), exist_ok=True)
+    with open(hosts, "a", newline="") as f:
+        f.write("\r\n%s %s\r\n" % (address, BUCKET_HOST))
+    private_hosts = os.path.join(wine.prefix, "unix-hosts")
+    with open("/etc/hosts") as f:
+        text = f.read()
+    with open(private_hosts, "w") as f:
+        f.write(text + "\n%s %s\n" % (address, BUCKET_HOST))
+    subprocess.run(["mount", "--bind", private_hosts, "/etc/hosts"], check=True)
+    return server, address
+
+
+def main():
+    # Its own mount namespace, so that the bind mount over /etc/hosts is this run's alone.
+    if os.environ.get("TX_WINE_NAMESPACE") != "1":
+        os.environ["TX_WINE_NAMESPACE"] = "1"
+        os.execvp("unshare", ["unshare", "--mount", "--propagation", "private", sys.executable, *sys.argv])
+    bin_dir = os.path.abspath(sys.argv[1])
+    wine = Wine(bin_dir)
+    served = tempfile.mkdtemp(prefix="tx-served-")
+    moto = None
+    passed = failed = 0
+    try:
+        print("wineboot: %.1f s" % wine.boot(), flush=True)
+        moto, address = start_moto(wine)
+        peers = {"served": served, "http": file_server(served), "moto_address": address}
+        chosen = sys.argv[2:]
+        for scenario in [s for s in SCENARIOS if not chosen or s.__name__ in chosen]:
+            shutil.rmtree(wine.host("C:\\talvex"), ignore_errors=True)
+            started = time.monotonic()
+            try:
+                scenario(wine, peers)
+                passed += 1
+                print("PASS %s (%.1f s)" % (scenario.__name__, time.monotonic() - started), flush=True)
+            except Exception:
+                failed += 1
+                print("FAIL %s (%.1f s)" % (scenario.__name__, time.monotonic() - started), flush=True)
+                traceback.print_exc()
+    finally:
+        if moto:
+            moto.kill()
+            moto.wait()
+        wine.kill()
+        shutil.rmtree(served, ignore_errors=True)
+    print("%d passed, %d failed" % (passed, failed))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
