@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/command_line.h"
+#include "platform/kernel32/command_line.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view line(reinterpret_cast<const char*>(data), size);

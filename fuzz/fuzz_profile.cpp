@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "fuzz/support/fuzz_machine.h"
-#include "platform/ini_text.h"
-#include "platform/profile.h"
+#include "platform/machine/ini_text.h"
+#include "platform/kernel32/profile.h"
 
 namespace {
 

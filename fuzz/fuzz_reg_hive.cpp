@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "fuzz/support/fuzz_machine.h"
-#include "platform/reg_hive.h"
+#include "platform/advapi32/reg_hive.h"
 
 namespace {
 

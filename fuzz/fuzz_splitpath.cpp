@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/crt.h"
+#include "platform/crt/crt.h"
 
 namespace {
 

@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "fuzz/support/fuzz_machine.h"
-#include "platform/machine.h"
-#include "platform/user.h"
-#include "platform/user_frame.h"
+#include "platform/machine/machine.h"
+#include "platform/user32/user.h"
+#include "platform/user32/user_frame.h"
 
 namespace {
 

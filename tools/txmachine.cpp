@@ -22,9 +22,9 @@
 
 #include "common/install_paths.h"
 #include "common/settings.h"
-#include "platform/machine.h"
-#include "platform/path_map.h"
-#include "platform/scoped_handle.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/path_map.h"
+#include "platform/machine/scoped_handle.h"
 #include "platform/win32.h"
 
 namespace {

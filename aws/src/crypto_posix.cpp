@@ -8,7 +8,7 @@
 
 #include "aws/src/crypto.h"
 #include "aws/src/sigv4.h"
-#include "platform/shared_library.h"
+#include "platform/machine/shared_library.h"
 
 namespace txaws {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "aws/core/utils/memory/stl/AWSStreamFwd.h"
-#include "platform/file_open.h"
-#include "platform/kernel.h"
+#include "platform/kernel32/file_open.h"
+#include "platform/kernel32/kernel.h"
 
 namespace Aws {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/curl_handles.h"
-#include "platform/internet_hosts.h"
+#include "platform/machine/curl_handles.h"
+#include "platform/machine/internet_hosts.h"
 
 namespace txaws {
 

@@ -2,7 +2,7 @@
 #include <optional>
 
 #include "aws/core/Aws.h"
-#include "platform/curl_library.h"
+#include "platform/machine/curl_library.h"
 
 namespace Aws {
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "platform/machine.h"
+#include "platform/machine/machine.h"
 
 namespace txfuzz {
 

@@ -20,9 +20,9 @@
 #include "actions/deployment_values.h"
 #include "actions/shortcuts.h"
 #include "common/log_writer.h"
-#include "platform/curl_library.h"
-#include "platform/machine.h"
-#include "platform/path_map.h"
+#include "platform/machine/curl_library.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/path_map.h"
 #include "platform/win32.h"
 #include "tests/support/announcing_peer.h"
 #include "tests/support/loopback.h"
@@ -157,7 +157,7 @@ TEST_F(ShortcutProvisioning, FreshMachine) {
   const std::string icon = machine_.read_file(kFavicon);
   EXPECT_EQ(icon, favicon_resource());
   txtest::ProcessResult ico = txtest::run_process(
-      {"/usr/bin/python3", std::string(TX_SOURCE_DIR) + "/tests/platform/read_ico.py", machine_.host(kFavicon)});
+      {"/usr/bin/python3", std::string(TX_SOURCE_DIR) + "/tests/platform/user32/read_ico.py", machine_.host(kFavicon)});
   EXPECT_EQ(ico.output,
             "file=16958 entry=64x64 colours=0 reserved=0 planes=0 bits=32 size=16936 offset=22 header=40 "
             "bitmap=64x128 planes=1 bits=32 compression=0 image=16384 ppm=2835x2835 mask=512\n");

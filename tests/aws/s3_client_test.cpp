@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "aws/core/Aws.h"
-#include "platform/curl_library.h"
+#include "platform/machine/curl_library.h"
 #include "tests/support/mapped_library.h"
 #include "tests/support/s3_peer.h"
 #include "tests/support/temp_machine.h"

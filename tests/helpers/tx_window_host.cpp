@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/codepage.h"
+#include "platform/machine/codepage.h"
 #include "platform/win32.h"
 
 namespace {
