@@ -45,7 +45,7 @@ void ReadRegHospitalId(char* out) {
   BYTE* data = static_cast<BYTE*>(calloc(TX_SETTING_BUFFER, 1));
   if (!data) return;
   DWORD size = TX_SETTING_BUFFER;
-  if (QueryProductValue("hospitalid", data, &size) && memchr(data, '\0', size) != NULL) {
+  if (QueryProductValue("hospitalid", data, &size) && (size < TX_SETTING_BUFFER || memchr(data, '\0', size) != NULL)) {
     memcpy(out, data, size);
   }
   free(data);

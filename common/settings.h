@@ -13,9 +13,10 @@
 
 // Assigns out only when the value was read; shorter data than four bytes is zero-extended.
 void ReadRegistryDword(const char* name, DWORD& out);
-// Copies the stored bytes of "hospitalid" (with their NUL) into out (TX_SETTING_BUFFER bytes,
-// cleared by the caller) when the value was read; a value without a NUL within the buffer
-// counts as absent.
+// Copies the stored bytes of "hospitalid" into out (TX_SETTING_BUFFER bytes, cleared by the
+// caller) when the value was read. A value stored without its NUL (a writer that passed
+// strlen() as the size) still ends within the cleared buffer when it is shorter than the
+// buffer; only one that fills all of it without a NUL counts as absent, as no text could end in it.
 void ReadRegHospitalId(char* out);
 std::string ReadConfigString(const char* key);
 std::string LookupHospitalId();

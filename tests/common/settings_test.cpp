@@ -53,6 +53,28 @@ TEST_F(SettingsTest, OversizedRegistryHospitalIdCountsAsAbsent) {
   EXPECT_EQ(LookupHospitalId(), "fromfile");
 }
 
+// A writer that passes strlen() as the size stores the text without its NUL; up to 1023
+// bytes of it still end within the cleared buffer and are read as they are.
+TEST_F(SettingsTest, HospitalIdWithoutItsNulIsReadAsItsBytes) {
+  auto hex_of = [](const std::string& text) {
+    static const char digits[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned char c : text) {
+      if (!hex.empty()) hex += ',';
+      hex += digits[c >> 4];
+      hex += digits[c & 15];
+    }
+    return hex;
+  };
+  const std::string cases[] = {"REG7", "X", std::string(1023, 'h')};
+  config("hospitalid=fromfile\r\n");
+  for (const std::string& id : cases) {
+    SCOPED_TRACE(id.size());
+    hive("\"hospitalid\"=hex(1):" + hex_of(id) + "\r\n");
+    EXPECT_EQ(LookupHospitalId(), id);
+  }
+}
+
 TEST_F(SettingsTest, ChartCodeFallsBackAndConvertsAsAtoi) {
   struct Case {
     const char* registry;
