@@ -1,6 +1,7 @@
 #include "actions/download.h"
 
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <vector>
@@ -43,6 +44,22 @@ bool HasSuccessStatus(HINTERNET hUrl) {
   return dwStatus >= 200 && dwStatus < 300;
 }
 
+// The length the server announced for the body, or -1 when it announced none (a chunked
+// body, or one that ends when the connection closes). Taken as text, since a DWORD number
+// could not hold every length a server may announce.
+long long AnnouncedLength(HINTERNET hUrl) {
+  char szLength[32];
+  DWORD dwSize = sizeof(szLength);
+  if (!HttpQueryInfoA(hUrl, HTTP_QUERY_CONTENT_LENGTH, szLength, &dwSize, NULL) || dwSize >= sizeof(szLength)) {
+    return -1;
+  }
+  szLength[dwSize] = '\0';
+  char* pEnd = NULL;
+  long long nLength = strtoll(szLength, &pEnd, 10);
+  if (pEnd == szLength || *pEnd != '\0' || nLength < 0) return -1;
+  return nLength;
+}
+
 // The chunk is taken as text up to its first NUL byte, so the binary start of an executable
 // or an image ends the test early and its later bytes never count as a marker.
 bool HoldsErrorMarker(const char* pChunk, DWORD dwSize) {
@@ -55,15 +72,17 @@ bool HoldsErrorMarker(const char* pChunk, DWORD dwSize) {
   return false;
 }
 
-// Streams the body into pFile; the byte count when it arrived whole, -1 otherwise.
-int CopyBody(HINTERNET hUrl, FILE* pFile) {
+// Streams the body into pFile; the byte count when it arrived whole, -1 otherwise. WinINet may
+// end a body that the connection cut short like a complete one (TRUE with 0 bytes), so the
+// count is held against the announced length here rather than trusting the last read.
+int CopyBody(HINTERNET hUrl, FILE* pFile, long long nAnnounced) {
   static_assert(g_dwReadSize * static_cast<long long>(g_nMaxReads) <= 0x7FFFFFFF, "the total fits the result");
   char buffer[g_dwReadSize];
   int nTotal = 0;
   for (int nReads = 0;; ++nReads) {
     DWORD dwRead = 0;
     if (!InternetReadFile(hUrl, buffer, g_dwReadSize, &dwRead)) return -1;
-    if (dwRead == 0) return nTotal;
+    if (dwRead == 0) return nAnnounced < 0 || nTotal == nAnnounced ? nTotal : -1;
     // A body that still has data after the last permitted read would be cut short.
     if (nReads == g_nMaxReads) return -1;
     if (HoldsErrorMarker(buffer, dwRead)) return -1;
@@ -90,9 +109,11 @@ int DownloadUrlToFile(const char* pszUrl, const char* pszPath) {
   FILE* pFile = _fsopen(szTemp, "wb", _SH_DENYNO);
   if (!pFile) return 0;
   setvbuf(pFile, fileBuffer.data(), _IOFBF, fileBuffer.size());
-  int nTotal = CopyBody(url.Get(), pFile);
+  int nTotal = CopyBody(url.Get(), pFile, AnnouncedLength(url.Get()));
   if (fclose(pFile) != 0) nTotal = -1;
-  if (nTotal < 0 || !MoveFileExA(szTemp, pszPath, MOVEFILE_REPLACE_EXISTING)) {
+  // An empty body is no file worth keeping: an empty notice image would be shown, an empty
+  // remote-support program would count as present and never be fetched again.
+  if (nTotal <= 0 || !MoveFileExA(szTemp, pszPath, MOVEFILE_REPLACE_EXISTING)) {
     DeleteFileA(szTemp);
     return 0;
   }

@@ -149,6 +149,7 @@
 #define ERROR_INTERNET_SECURITY_CHANNEL_ERROR 12157L
 // The server response could not be parsed.
 #define ERROR_HTTP_INVALID_SERVER_RESPONSE 12152L
+#define ERROR_HTTP_INVALID_HEADER 12153L
 // The requested header could not be located.
 #define ERROR_HTTP_HEADER_NOT_FOUND 12150L
 // The redirection failed (scheme change or too many redirections).

@@ -3,9 +3,11 @@
 #include "platform/wininet/internet.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <unordered_map>
 
 #include "platform/wininet/internet_stream.h"
@@ -191,40 +193,47 @@ BOOL InternetCloseHandle(HINTERNET handle) {
 BOOL HttpQueryInfoA(HINTERNET request, DWORD infoLevel, LPVOID buffer, LPDWORD bufferLength, LPDWORD index) {
   auto file = lookup<platform::UrlFile>(request);
   if (!file) return FALSE;
-  if (!bufferLength || (infoLevel & ~HTTP_QUERY_FLAG_NUMBER) != HTTP_QUERY_STATUS_CODE) {
+  DWORD level = infoLevel & ~HTTP_QUERY_FLAG_NUMBER;
+  if (!bufferLength || (level != HTTP_QUERY_STATUS_CODE && level != HTTP_QUERY_CONTENT_LENGTH)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  if (index && *index != 0) {  // the status line occurs once
+  std::string text;
+  {
+    std::lock_guard lock(file->mutex);
+    text = level == HTTP_QUERY_STATUS_CODE ? std::to_string(file->stream.status()) : file->stream.content_length();
+  }
+  // Both occur once in a response; a response without Content-Length (chunked, or ended by
+  // closing the connection) has none to give.
+  if ((index && *index != 0) || text.empty()) {
     SetLastError(ERROR_HTTP_HEADER_NOT_FOUND);
     return FALSE;
   }
-  long status;
-  {
-    std::lock_guard lock(file->mutex);
-    status = file->stream.status();
-  }
   DWORD capacity = buffer ? *bufferLength : 0;
   if (infoLevel & HTTP_QUERY_FLAG_NUMBER) {
+    char* end = nullptr;
+    unsigned long long number = std::strtoull(text.c_str(), &end, 10);
+    if (*end != '\0' || text[0] < '0' || text[0] > '9' || number > 0xFFFFFFFFull) {
+      SetLastError(ERROR_HTTP_INVALID_HEADER);  // no DWORD can hold it
+      return FALSE;
+    }
     if (capacity < sizeof(DWORD)) {
       *bufferLength = sizeof(DWORD);
       SetLastError(ERROR_INSUFFICIENT_BUFFER);
       return FALSE;
     }
-    DWORD value = static_cast<DWORD>(status);
+    DWORD value = static_cast<DWORD>(number);
     std::memcpy(buffer, &value, sizeof value);
     *bufferLength = sizeof(DWORD);
   } else {
-    char text[16];
-    int length = std::snprintf(text, sizeof text, "%ld", status);
-    DWORD needed = static_cast<DWORD>(length) + 1;
+    DWORD needed = static_cast<DWORD>(text.size()) + 1;
     if (capacity < needed) {
       *bufferLength = needed;
       SetLastError(ERROR_INSUFFICIENT_BUFFER);
       return FALSE;
     }
-    std::memcpy(buffer, text, needed);
-    *bufferLength = static_cast<DWORD>(length);
+    std::memcpy(buffer, text.c_str(), needed);
+    *bufferLength = static_cast<DWORD>(text.size());
   }
   if (index) *index = 1;
   return TRUE;

@@ -32,9 +32,11 @@
 //                        URL handle (receive only); 12009 for other options, 12010 for a wrong
 //                        length; the process-wide settings of a NULL handle are not offered (6)
 //   InternetCloseHandle  either handle kind; a URL handle may outlive its session handle
-//   HttpQueryInfoA       HTTP_QUERY_STATUS_CODE as text, or as a DWORD with HTTP_QUERY_FLAG_NUMBER;
-//                        122 with the needed size (text: with its NUL) when the buffer is short;
-//                        other levels are refused (87)
+//   HttpQueryInfoA       HTTP_QUERY_STATUS_CODE and HTTP_QUERY_CONTENT_LENGTH of the final response,
+//                        as text, or as a DWORD with HTTP_QUERY_FLAG_NUMBER (12153 for a value no
+//                        DWORD holds); 12150 when the response has no Content-Length; 122 with the
+//                        needed size (text: with its NUL) when the buffer is short; other levels
+//                        are refused (87)
 // Handles are checked against a table of the layer's own: a stale or foreign value gives
 // ERROR_INVALID_HANDLE, a handle of the other kind 12018.
 // Default time-outs as Windows documents them: connect 60 s, receive 30 s. The stream holds at
@@ -68,6 +70,7 @@ using INTERNET_PORT = WORD;
 #define INTERNET_OPTION_RECEIVE_TIMEOUT 6
 
 // Levels and modifiers of HttpQueryInfoA.
+#define HTTP_QUERY_CONTENT_LENGTH 5
 #define HTTP_QUERY_STATUS_CODE 19
 #define HTTP_QUERY_FLAG_NUMBER 0x20000000u
 

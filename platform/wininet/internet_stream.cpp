@@ -51,6 +51,13 @@ DWORD parse_error(const std::string& url) {
   return has_scheme ? ERROR_INTERNET_INVALID_URL : ERROR_INTERNET_UNRECOGNIZED_SCHEME;
 }
 
+// A header's value without the blanks around it and the line end.
+std::string header_value(std::string_view value) {
+  while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+  while (!value.empty() && std::strchr(" \t\r\n", value.back())) value.remove_suffix(1);
+  return std::string(value);
+}
+
 }  // namespace
 
 UrlStream::~UrlStream() { stop(); }
@@ -116,6 +123,7 @@ bool UrlStream::start(DWORD* error) {
   stop();
   headers_done_ = redirecting_ = done_ = paused_ = false;
   location_.clear();
+  content_length_.clear();
   status_ = 0;
   result_ = CURLE_OK;
   pending_.clear();
@@ -182,6 +190,7 @@ std::size_t UrlStream::on_header(char* data, std::size_t size, std::size_t count
   std::string_view line(data, n);
   if (line.starts_with("HTTP/")) {
     self->location_.clear();
+    self->content_length_.clear();
   } else if (line == "\r\n" || line == "\n") {
     long status = 0;
     curl().easy_getinfo(self->easy_.get(), CURLINFO_RESPONSE_CODE, &status);
@@ -192,12 +201,9 @@ std::size_t UrlStream::on_header(char* data, std::size_t size, std::size_t count
                            !(self->settings_.flags & INTERNET_FLAG_NO_AUTO_REDIRECT);
     }
   } else if (line.size() > 9 && ::strncasecmp(line.data(), "location:", 9) == 0) {
-    std::string_view value = line.substr(9);
-    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
-    while (!value.empty() && (value.back() == '\r' || value.back() == '\n' || value.back() == ' ')) {
-      value.remove_suffix(1);
-    }
-    self->location_ = std::string(value);
+    self->location_ = header_value(line.substr(9));
+  } else if (line.size() > 15 && ::strncasecmp(line.data(), "content-length:", 15) == 0) {
+    self->content_length_ = header_value(line.substr(15));
   }
   return n;
 }

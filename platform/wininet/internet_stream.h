@@ -34,6 +34,8 @@ class UrlStream {
   bool open(const std::string& url, const RequestSettings& settings, DWORD* error);
 
   long status() const { return status_; }
+  // The final response's Content-Length as sent, blanks trimmed; empty when it sent none.
+  const std::string& content_length() const { return content_length_; }
   void set_receive_timeout(DWORD ms) { settings_.receive_timeout_ms = ms; }
 
   // Up to `size` bytes of the body; *got 0 at its end. False with the WinINet error.
@@ -64,6 +66,7 @@ class UrlStream {
   bool headers_done_ = false;
   bool redirecting_ = false;
   std::string location_;
+  std::string content_length_;
   long status_ = 0;
   bool done_ = false;
   CURLcode result_ = CURLE_OK;

@@ -52,15 +52,10 @@ TEST_F(DownloadTest, CompleteBodiesReplaceTheTarget) {
   EXPECT_EQ(size, static_cast<int>(stored.size()));
   EXPECT_EQ(stored.substr(0, 4), "\xff\xd8\xff\xe0");
   EXPECT_NE(stored.find("<Error><Code>"), std::string::npos);
-}
 
-// An empty body arrives whole: the target is replaced by an empty file and the result is 0.
-TEST_F(DownloadTest, EmptyBodyGivesAnEmptyFileAndZero) {
-  txtest::HttpPeer peer;
-  EXPECT_EQ(download(peer.url("empty")), 0);
-  EXPECT_TRUE(machine_.exists(kTarget));
-  EXPECT_EQ(machine_.read_file(kTarget), "");
-  EXPECT_FALSE(machine_.exists(kTemp));
+  // A chunked body announces no length: it is whole when its last chunk has come.
+  EXPECT_EQ(download(peer.url("chunked/25000")), 25000);
+  EXPECT_EQ(machine_.read_file(kTarget), pattern(25000));
 }
 
 TEST_F(DownloadTest, FailuresKeepTheTarget) {
@@ -72,6 +67,8 @@ TEST_F(DownloadTest, FailuresKeepTheTarget) {
       peer.url("notfound"),      // a web server's error page
       peer.url("drop/100000"),   // connection reset in mid-body
       peer.url("short/100000"),  // closed before Content-Length was reached
+      peer.url("chunked-cut/100000"),  // closed before the last chunk
+      peer.url("empty"),         // an empty 200 body is no file
       "http://closed.test:" + std::to_string(txtest::closed_port()) + "/file.exe",
       "http://nowhere.invalid/file.exe",
   };
@@ -85,9 +82,12 @@ TEST_F(DownloadTest, FailuresKeepTheTarget) {
 TEST_F(DownloadTest, FailureLeavesAnAbsentTargetAbsent) {
   txtest::HttpPeer peer;
   std::filesystem::remove(machine_.host(kTarget));
-  EXPECT_EQ(download(peer.url("short/100000")), 0);
-  EXPECT_FALSE(machine_.exists(kTarget));
-  EXPECT_FALSE(machine_.exists(kTemp));
+  for (const char* path : {"short/100000", "empty"}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(download(peer.url(path)), 0);
+    EXPECT_FALSE(machine_.exists(kTarget));
+    EXPECT_FALSE(machine_.exists(kTemp));
+  }
 }
 
 // A target held open without FILE_SHARE_DELETE cannot be replaced (MoveFileExA gives 32).

@@ -12,6 +12,8 @@ Routes (N a byte count):
   /jpeg-marker      a JPEG-like body whose first chunk holds the marker after a NUL byte
   /drop/N           declares N bytes, sends half of them, then resets the connection
   /short/N          declares N bytes, sends half of them, then closes cleanly
+  /chunked/N        N bytes of the pattern in chunks of 4000, ended by the last chunk
+  /chunked-cut/N    the same chunks up to half of N, then a clean close without the last chunk
   /stall/N          declares N bytes, sends 1000 of them, then sends nothing more
   /notfound         a 404 page
   /redirect/CODE/K/PATH   redirects with CODE K times, then to /PATH
@@ -116,6 +118,25 @@ class Handler(BaseHTTPRequestHandler):
         self.start_body(int(n))
         self.wfile.write(pattern(int(n) // 2))
         self.close_connection = True
+
+    def send_chunks(self, n, complete):
+        self.send_response(200)
+        self.send_header("Transfer-Encoding", "chunked")
+        self.send_header("Connection", "close")
+        self.end_headers()
+        body = pattern(n if complete else n // 2)
+        for start in range(0, len(body), 4000):
+            piece = body[start:start + 4000]
+            self.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece))
+        if complete:
+            self.wfile.write(b"0\r\n\r\n")
+        self.close_connection = True
+
+    def route_chunked(self, n):
+        self.send_chunks(int(n), True)
+
+    def route_chunked_cut(self, n):
+        self.send_chunks(int(n), False)
 
     def route_stall(self, n):
         self.start_body(int(n))

@@ -1,0 +1,96 @@
+// What a download needs to tell a whole body from a cut one: the announced Content-Length
+// through HttpQueryInfoA, and a chunked body that ends without its last chunk failing the read.
+// Expected values: learn.microsoft.com, "HttpQueryInfoA" and "Query Info Flags"
+// (HTTP_QUERY_CONTENT_LENGTH = 5; ERROR_HTTP_HEADER_NOT_FOUND = 12150 when the response has none).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/win32.h"
+#include "tests/support/http_peer.h"
+#include "tests/support/temp_machine.h"
+
+namespace {
+
+constexpr DWORD kSentinel = 0xDEAD;
+
+class ContentLengthTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    session_ = InternetOpenA("txnet-test", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
+    ASSERT_NE(session_, nullptr);
+  }
+  void TearDown() override { InternetCloseHandle(session_); }
+
+  HINTERNET open(const std::string& path) {
+    return InternetOpenUrlA(session_, peer_.url(path).c_str(), nullptr, 0, 0, 0);
+  }
+
+  txtest::TempMachine machine_;
+  txtest::HttpPeer peer_;
+  HINTERNET session_ = nullptr;
+};
+
+TEST_F(ContentLengthTest, AnnouncedLengthAsTextAndNumber) {
+  struct Case {
+    const char* path;
+    const char* text;  // nullptr: no Content-Length
+  } cases[] = {
+      {"bytes/25000", "25000"},
+      {"empty", "0"},
+      {"short/100000", "100000"},  // what was announced, not what arrives
+      {"chunked/25000", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    HINTERNET file = open(c.path);
+    ASSERT_NE(file, nullptr);
+    char text[32] = {};
+    DWORD size = sizeof text;
+    DWORD number = kSentinel;
+    DWORD number_size = sizeof number;
+    SetLastError(kSentinel);
+    BOOL got_text = HttpQueryInfoA(file, HTTP_QUERY_CONTENT_LENGTH, text, &size, nullptr);
+    BOOL got_number = HttpQueryInfoA(file, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, &number,
+                                     &number_size, nullptr);
+    if (c.text) {
+      EXPECT_TRUE(got_text);
+      EXPECT_STREQ(text, c.text);
+      EXPECT_EQ(size, std::string(c.text).size());
+      EXPECT_TRUE(got_number);
+      EXPECT_EQ(number, std::stoul(c.text));
+    } else {
+      EXPECT_FALSE(got_text);
+      EXPECT_FALSE(got_number);
+      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_HTTP_HEADER_NOT_FOUND));
+    }
+    InternetCloseHandle(file);
+  }
+}
+
+TEST_F(ContentLengthTest, ChunkedBodyIsWholeOnlyWithItsLastChunk) {
+  struct Case {
+    const char* path;
+    bool whole;
+  } cases[] = {{"chunked/100000", true}, {"chunked-cut/100000", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    HINTERNET file = open(c.path);
+    ASSERT_NE(file, nullptr);
+    char buffer[10240];
+    DWORD got = 0;
+    std::size_t total = 0;
+    BOOL ok = TRUE;
+    while ((ok = InternetReadFile(file, buffer, sizeof buffer, &got)) && got > 0) total += got;
+    EXPECT_EQ(ok != FALSE, c.whole);
+    if (c.whole) {
+      EXPECT_EQ(total, 100000u);
+    } else {
+      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INTERNET_CONNECTION_ABORTED));
+      EXPECT_LE(total, 50000u);
+    }
+    InternetCloseHandle(file);
+  }
+}
+
+}  // namespace
