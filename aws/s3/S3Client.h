@@ -5,8 +5,12 @@
 // s3.REGION.amazonaws.com/BUCKET/KEY (s3.amazonaws.com for us-east-1, .amazonaws.com.cn for
 // China). Host names are looked up in the machine's hosts file first, as on Windows.
 // Requests are signed with Signature Version 4 for "s3" in the configured region, sent with
-// the configuration's time-outs and retried by its retry strategy: transport failures and
-// 5xx answers only. The body is streamed from its stream, never held whole.
+// the configuration's time-outs and retried by its retry strategy: transport failures, 5xx
+// answers, and the error Codes that the AWS SDKs treat as transient or throttling (S3's
+// RequestTimeout, SlowDown; aws/src/retryable_errors.cpp). A clock-skew answer whose Date is
+// more than 4 minutes from the signing clock sets the signer's clock skew, and the request is
+// signed again at once, within the same retry budget; later requests of the client start
+// with that correction. The body is streamed from its stream, never held whole.
 #pragma once
 
 #include <memory>
@@ -35,16 +39,22 @@ class S3Client {
            bool useVirtualAddressing = true);
 
   // Failures with no answer from S3: "NetworkConnection" or "RequestTimeout" with what the
-  // transport reported; a body stream that cannot be read: "MissingBody" (see the source).
+  // transport reported; a body stream that cannot be read: "MissingBody" (see the source);
+  // anything thrown inside the client (the hash provider failing, memory running out):
+  // "InternalFailure" with the exception's text. Never throws.
   // An answer of 300 or more: its error document's Code and Message, or, for a body that is
   // no error document, "HttpStatusNNN" and the status line.
   Model::PutObjectOutcome PutObject(const Model::PutObjectRequest& request) const;
 
  private:
+  Model::PutObjectOutcome SendPutObject(const Model::PutObjectRequest& request) const;
+
   Aws::Auth::AWSCredentials m_credentials;
   Aws::Client::ClientConfiguration m_configuration;
   Aws::Client::AWSAuthV4Signer::PayloadSigningPolicy m_signPayloads;
   bool m_useVirtualAddressing;
+  // Shared, so that the clock skew a const call learns stays with the client.
+  std::shared_ptr<Aws::Client::AWSAuthV4Signer> m_signer;
 };
 
 }  // namespace S3

@@ -1,4 +1,5 @@
-// One HTTP PUT over libcurl with its body streamed from a std::istream.
+// One HTTP PUT with its body streamed from a std::istream: over libcurl on POSIX
+// (http_transport_posix.cpp), over WinINet on Windows (http_transport_win.cpp).
 #pragma once
 
 #include <cstdint>
@@ -31,6 +32,7 @@ struct TransportResult {
   std::string status_line;  // "HTTP/1.1 403 Forbidden"
   std::string body;         // the answer's first 64 KiB
   std::string etag;
+  std::string date;  // the answer's Date header, as sent
   // When no answer came:
   Aws::Client::CoreErrors failure = Aws::Client::CoreErrors::NETWORK_CONNECTION;
   std::string failure_name;

@@ -73,6 +73,12 @@ bool starts_with_name(const std::string& line, std::string_view name) {
   return true;
 }
 
+// What follows "NAME:" and its blanks in a header line.
+std::string header_value(const std::string& line, std::size_t name_length) {
+  std::size_t start = line.find_first_not_of(' ', name_length + 1);
+  return start == std::string::npos ? std::string() : line.substr(start);
+}
+
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
   auto* result = static_cast<TransportResult*>(user);
   std::size_t bytes = size * count;
@@ -80,9 +86,11 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
   if (line.rfind("HTTP/", 0) == 0) {
     result->status_line = line;  // an interim 100 Continue is followed by the final status
     result->etag.clear();
+    result->date.clear();
   } else if (starts_with_name(line, "etag")) {
-    std::size_t start = line.find_first_not_of(' ', 5);
-    result->etag = start == std::string::npos ? std::string() : line.substr(start);
+    result->etag = header_value(line, 4);
+  } else if (starts_with_name(line, "date")) {
+    result->date = header_value(line, 4);
   }
   return bytes;
 }

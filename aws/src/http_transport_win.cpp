@@ -163,6 +163,7 @@ TransportResult send_put(const TransportRequest& request) {
       query_text(http.get(), HTTP_QUERY_VERSION) + " " + std::to_string(status) + " " +
       query_text(http.get(), HTTP_QUERY_STATUS_TEXT);
   result.etag = query_text(http.get(), HTTP_QUERY_ETAG);
+  result.date = query_text(http.get(), HTTP_QUERY_DATE);
   std::vector<char> piece(16 * 1024);
   for (;;) {
     DWORD got = 0;

@@ -1,13 +1,17 @@
 #include "aws/s3/S3Client.h"
 
 #include <chrono>
-#include <optional>
 #include <ctime>
+#include <exception>
+#include <new>
+#include <optional>
 #include <thread>
 #include <vector>
 
 #include "aws/src/error_document.h"
+#include "aws/src/http_date.h"
 #include "aws/src/http_transport.h"
+#include "aws/src/retryable_errors.h"
 #include "aws/src/s3_request.h"
 #include "aws/src/sigv4.h"
 
@@ -27,12 +31,14 @@ CoreErrors kind_of_code(const std::string& code) {
   return CoreErrors::UNKNOWN;
 }
 
-// The error of an answer of 300 or more. Only 5xx answers are retried: a 4xx says the request
-// itself is wrong, and sending it again would get the same answer.
+// The error of an answer of 300 or more. 5xx answers are retried, and of the 4xx only those
+// whose Code says the service was briefly unable (a time-out, throttling): any other 4xx says
+// the request itself is wrong, and sending it again would get the same answer.
 AWSError<CoreErrors> answer_error(const txaws::TransportResult& answer) {
   bool retryable = answer.status >= 500;
   AWSError<CoreErrors> error;
   if (auto document = txaws::parse_error_document(answer.body)) {
+    retryable = retryable || txaws::is_transient_error_code(document->code);
     error = AWSError<CoreErrors>(kind_of_code(document->code), document->code, document->message, retryable);
   } else {
     // No error document (a proxy's page, an empty body): the status stands for the name.
@@ -80,6 +86,26 @@ AWSError<CoreErrors> missing_body(const std::shared_ptr<Aws::IOStream>& body) {
   return AWSError<CoreErrors>(CoreErrors::INTERNAL_FAILURE, "MissingBody", message, false);
 }
 
+// The answer's Date minus the local clock, when the answer is a clock-skew error whose Date
+// is more than 4 minutes (the SDK's limit) from the clock the request was signed with; a
+// smaller difference cannot be what S3 refused. Held against the signing clock rather than
+// the local one, so that a correction learnt earlier and now wrong is corrected again.
+std::optional<std::chrono::milliseconds> skew_correction(const txaws::TransportResult& answer,
+                                                         const AWSError<CoreErrors>& error, std::time_t local,
+                                                         std::chrono::milliseconds skew) {
+  if (!answer.answered || !txaws::is_clock_skew_error_code(error.GetExceptionName())) return std::nullopt;
+  std::optional<std::time_t> server = txaws::parse_http_date(answer.date);
+  if (!server) return std::nullopt;
+  const std::chrono::milliseconds difference = std::chrono::seconds(*server - local);
+  const std::chrono::milliseconds off_signing = difference - skew;
+  if (off_signing <= std::chrono::minutes(4) && off_signing >= -std::chrono::minutes(4)) return std::nullopt;
+  return difference;
+}
+
+AWSError<CoreErrors> internal_failure(const char* message) {
+  return AWSError<CoreErrors>(CoreErrors::INTERNAL_FAILURE, "InternalFailure", message, false);
+}
+
 }  // namespace
 
 S3Client::S3Client(const Aws::Auth::AWSCredentials& credentials,
@@ -88,9 +114,25 @@ S3Client::S3Client(const Aws::Auth::AWSCredentials& credentials,
     : m_credentials(credentials),
       m_configuration(clientConfiguration),
       m_signPayloads(signPayloads),
-      m_useVirtualAddressing(useVirtualAddressing) {}
+      m_useVirtualAddressing(useVirtualAddressing),
+      m_signer(std::make_shared<Aws::Client::AWSAuthV4Signer>()) {}
 
+// Nothing thrown below may reach the caller: the upload is one job of a controller that must
+// keep running, and the SDK reports its failures through the outcome.
 Model::PutObjectOutcome S3Client::PutObject(const Model::PutObjectRequest& request) const {
+  try {
+    return SendPutObject(request);
+  } catch (const std::bad_alloc&) {
+    // The name and this text fit the strings' own small buffer: no allocation to fail again.
+    return AWSError<S3Errors>(internal_failure("Out of memory"));
+  } catch (const std::exception& thrown) {
+    return AWSError<S3Errors>(internal_failure(thrown.what()));
+  } catch (...) {
+    return AWSError<S3Errors>(internal_failure("Unknown exception"));
+  }
+}
+
+Model::PutObjectOutcome S3Client::SendPutObject(const Model::PutObjectRequest& request) const {
   const std::shared_ptr<Aws::IOStream>& body = request.GetBody();
   if (!body || !*body) return AWSError<S3Errors>(missing_body(body));
   std::optional<std::uint64_t> length = body_length(*body);
@@ -108,8 +150,11 @@ Model::PutObjectOutcome S3Client::PutObject(const Model::PutObjectRequest& reque
 
   for (long retries = 0;; ++retries) {
     // Each attempt is signed anew: a signature is valid for 15 minutes from its date.
+    const std::time_t local = std::time(nullptr);
+    const std::chrono::milliseconds skew = m_signer->GetClockSkew();
+    const std::time_t signing_time = local + static_cast<std::time_t>(skew.count() / 1000);
     txaws::PreparedRequest prepared = txaws::prepare_put_object(
-        request, m_credentials, m_configuration, m_useVirtualAddressing, *length, payload_hash, std::time(nullptr));
+        request, m_credentials, m_configuration, m_useVirtualAddressing, *length, payload_hash, signing_time);
     txaws::TransportRequest transport;
     transport.url = prepared.url;
     transport.host = prepared.host;
@@ -135,10 +180,19 @@ Model::PutObjectOutcome S3Client::PutObject(const Model::PutObjectRequest& reque
         result.answered ? answer_error(result)
                         : AWSError<CoreErrors>(result.failure, result.failure_name, result.failure_message,
                                                !result.body_failed);
+    // A corrected clock makes the refused request good at once: it is signed again without
+    // waiting, but counts against the strategy's budget like any retry.
+    std::optional<std::chrono::milliseconds> correction = skew_correction(result, error, local, skew);
+    if (correction) {
+      m_signer->SetClockSkew(*correction);
+      int status = error.GetResponseCode();
+      error = AWSError<CoreErrors>(error.GetErrorType(), error.GetExceptionName(), error.GetMessage(), true);
+      error.SetResponseCode(status);
+    }
     if (!m_configuration.retryStrategy || !m_configuration.retryStrategy->ShouldRetry(error, retries)) {
       return AWSError<S3Errors>(error);
     }
-    long delay = m_configuration.retryStrategy->CalculateDelayBeforeNextRetry(error, retries);
+    long delay = correction ? 0 : m_configuration.retryStrategy->CalculateDelayBeforeNextRetry(error, retries);
     std::this_thread::sleep_for(std::chrono::milliseconds(delay));
   }
 }

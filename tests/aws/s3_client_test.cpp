@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "aws/core/Aws.h"
+#include "aws/src/http_date.h"
 #include "platform/machine/curl_library.h"
 #include "tests/support/mapped_library.h"
 #include "tests/support/s3_peer.h"
@@ -23,17 +25,24 @@ std::string body_bytes() {
   return bytes;
 }
 
-Aws::S3::Model::PutObjectOutcome put(long maxRetries, const std::shared_ptr<Aws::IOStream>& body) {
+Aws::S3::S3Client make_client(long maxRetries) {
   Aws::Client::ClientConfiguration config;
   config.region = "ap-northeast-2";
   config.scheme = Aws::Http::Scheme::HTTP;
   config.retryStrategy = std::make_shared<Aws::Client::DefaultRetryStrategy>(maxRetries, 1);
-  Aws::S3::S3Client client(Aws::Auth::AWSCredentials("AKIDEXAMPLE", "secret", ""), config,
+  return Aws::S3::S3Client(Aws::Auth::AWSCredentials("AKIDEXAMPLE", "secret", ""), config,
                            Aws::Client::AWSAuthV4Signer::PayloadSigningPolicy::Never, true);
+}
+
+Aws::S3::Model::PutObjectOutcome put(const Aws::S3::S3Client& client, const std::shared_ptr<Aws::IOStream>& body) {
   Aws::S3::Model::PutObjectRequest request;
   request.WithBucket(kBucket).WithKey("k/a b.zip").WithACL(Aws::S3::Model::ObjectCannedACL::public_read);
   request.SetBody(body);
   return client.PutObject(request);
+}
+
+Aws::S3::Model::PutObjectOutcome put(long maxRetries, const std::shared_ptr<Aws::IOStream>& body) {
+  return put(make_client(maxRetries), body);
 }
 
 class S3ClientTest : public testing::Test {
@@ -64,8 +73,9 @@ class S3ClientTest : public testing::Test {
   std::unique_ptr<txtest::PeerProcess> stub_;
 };
 
-// 5xx answers and dropped connections are retried within the strategy's bound, each time with
-// the whole body from its start; 4xx answers never are.
+// 5xx answers, and 4xx answers whose Code the AWS SDKs count as transient or throttling, are
+// retried within the strategy's bound, each time with the whole body from its start; other
+// 4xx answers never are.
 TEST_F(S3ClientTest, RetriesServerErrorsOnlyWithinTheBound) {
   struct Case {
     std::vector<std::string> answers;
@@ -79,6 +89,10 @@ TEST_F(S3ClientTest, RetriesServerErrorsOnlyWithinTheBound) {
       {{"403:xml"}, 3, false, "AccessDenied", "stub says <AccessDenied> & no", 1},
       {{"404:text"}, 3, false, "HttpStatus404", "HTTP/1.1 404 Not Found", 1},
       {{"502:text"}, 0, false, "HttpStatus502", "HTTP/1.1 502 Bad Gateway", 1},
+      {{"400:xml:RequestTimeout", "503:xml:SlowDown", "200"}, 3, true, "", "", 3},
+      {{"400:xml:Throttling"}, 2, false, "Throttling", "stub says <Throttling> & no", 3},
+      {{"429:xml:TooManyRequestsException", "200"}, 1, true, "", "", 2},
+      {{"400:xml:InvalidArgument"}, 3, false, "InvalidArgument", "stub says <InvalidArgument> & no", 1},
   };
   const std::string bytes = body_bytes();
   for (const Case& c : cases) {
@@ -127,6 +141,65 @@ TEST_F(S3ClientTest, UnopenedFileBodyIsRefusedBeforeSending) {
   EXPECT_EQ(outcome.GetError().GetExceptionName(), "MissingBody");
   EXPECT_EQ(outcome.GetError().GetMessage(), "The request body cannot be read: cannot open C:\\no\\such.zip");
   EXPECT_TRUE(requests().empty());
+}
+
+// A computer whose clock is far off: S3 refuses the request as skewed, the client takes S3's
+// time from the Date header, signs again at once and keeps the correction for its later
+// requests. Without a Date, or without a retry left, the refusal is the outcome.
+TEST_F(S3ClientTest, ClockSkewIsCorrectedFromTheAnswersDate) {
+  struct Case {
+    std::string answer;
+    long max_retries;
+    bool success;
+    std::size_t requests;        // for the first PutObject
+    std::size_t later_requests;  // for a second one on the same client, 0: not made
+  } cases[] = {
+      {"clock:3600", 3, true, 2, 1},    // S3 an hour ahead of this computer
+      {"clock:-1200", 3, true, 2, 1},   // 20 minutes behind
+      {"clock:0", 3, true, 1, 1},       // no skew: signed right the first time
+      {"clock:3600", 0, false, 1, 1},   // no retry left; the correction still holds afterwards
+      {"skew:nodate", 3, false, 1, 0},  // no Date to correct from
+  };
+  const std::string bytes = body_bytes();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer + " retries " + std::to_string(c.max_retries));
+    std::remove(log_.c_str());
+    start_stub({c.answer});
+    Aws::S3::S3Client client = make_client(c.max_retries);
+    auto outcome = put(client, std::make_shared<std::stringstream>(bytes));
+    EXPECT_EQ(outcome.IsSuccess(), c.success);
+    if (!c.success) {
+      EXPECT_EQ(outcome.GetError().GetExceptionName(), "RequestTimeTooSkewed");
+      EXPECT_EQ(outcome.GetError().GetResponseCode(), 403);
+    }
+    EXPECT_EQ(requests().size(), c.requests);
+    if (c.later_requests) {
+      EXPECT_TRUE(put(client, std::make_shared<std::stringstream>(bytes)).IsSuccess());
+      EXPECT_EQ(requests().size(), c.requests + c.later_requests);
+    }
+    stub_.reset();
+  }
+}
+
+TEST(HttpDate, ReadsOnlyTheImfFixdate) {
+  struct Case {
+    const char* text;
+    long long expected;  // -1: refused
+  } cases[] = {
+      {"Sun, 06 Nov 1994 08:49:37 GMT", 784111777},
+      {"Thu, 01 Jan 1970 00:00:00 GMT", 0},
+      {"Tue, 29 Feb 2028 23:59:59 GMT", 1835481599},
+      {"Sunday, 06-Nov-94 08:49:37 GMT", -1},  // the obsolete forms are not sent by S3
+      {"Sun Nov  6 08:49:37 1994", -1},
+      {"Sun, 06 Nov 1994 08:49:37 UTC", -1},
+      {"Sun, 06 Xyz 1994 08:49:37 GMT", -1},
+      {"Sun, 06 Nov 1994 25:49:37 GMT", -1},
+      {"", -1},
+  };
+  for (const Case& c : cases) {
+    std::optional<std::time_t> parsed = txaws::parse_http_date(c.text);
+    EXPECT_EQ(parsed ? static_cast<long long>(*parsed) : -1, c.expected) << c.text;
+  }
 }
 
 TEST(DefaultRetryStrategy, DoublesFromTheScaleAndStopsAtTheBound) {
