@@ -5,6 +5,7 @@
 #include "platform/win32.h"
 
 #include <cstdio>
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -21,12 +22,24 @@ namespace {
 
 const char kAllocationTag[] = "PutLogArchive";
 
+// "PutObject error: " with the error's name and message, on standard output with a space
+// between them, on the debugger channel without one.
+void ReportFailure(const char* name, const char* message) {
+  std::printf("PutObject error: %s %s\n", name, message);
+  std::fflush(stdout);
+  char szText[1024];
+  std::snprintf(szText, sizeof(szText), "PutObject error: %s%s", name, message);
+  OutputDebugStringA(szText);
+}
+
 }  // namespace
 
 void PutLogArchive(const char* accessKeyId, const char* secretKey, const char* objectKey, const char* archivePath) {
   Aws::SDKOptions options;
   Aws::InitAPI(options);
-  {
+  // The client reports its own failures through the outcome; this catches what building the
+  // request may throw (memory running out), so that the controller goes on to its next job.
+  try {
     const char* region = "ap-northeast-2";
     OutputDebugStringA(region);
     OutputDebugStringA(objectKey);
@@ -58,12 +71,12 @@ void PutLogArchive(const char* accessKeyId, const char* secretKey, const char* o
       std::fflush(stdout);
       OutputDebugStringA("upload done");
     } else {
-      const Aws::String& name = outcome.GetError().GetExceptionName();
-      const Aws::String& message = outcome.GetError().GetMessage();
-      std::printf("PutObject error: %s %s\n", name.c_str(), message.c_str());
-      std::fflush(stdout);
-      OutputDebugStringA(("PutObject error: " + name + message).c_str());
+      ReportFailure(outcome.GetError().GetExceptionName().c_str(), outcome.GetError().GetMessage().c_str());
     }
+  } catch (const std::exception& thrown) {
+    ReportFailure("InternalFailure", thrown.what());
+  } catch (...) {
+    ReportFailure("InternalFailure", "Unknown exception");
   }
   Aws::ShutdownAPI(options);
 }

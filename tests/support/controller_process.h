@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/win32.h"
 #include "tests/support/process.h"
@@ -29,8 +30,16 @@ class ControllerProcess {
   ControllerProcess& operator=(const ControllerProcess&) = delete;
 
   // Starts the controller and waits for its window; null (and a test failure) if it never comes.
-  HWND start() {
-    pid_ = start_process({bin_path("txcontroller")});
+  // `environment` holds NAME=VALUE settings added for the controller alone (through env(1),
+  // which runs it in its own place, so the pid stays the controller's).
+  HWND start(const std::vector<std::string>& environment = {}) {
+    std::vector<std::string> argv;
+    if (!environment.empty()) {
+      argv.push_back("/usr/bin/env");
+      argv.insert(argv.end(), environment.begin(), environment.end());
+    }
+    argv.push_back(bin_path("txcontroller"));
+    pid_ = start_process(argv);
     for (int i = 0; i < 500; ++i) {
       if (HWND window = FindWindowA(kWindowName, kWindowName)) return window;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
