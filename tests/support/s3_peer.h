@@ -81,6 +81,8 @@ class MotoS3 {
   }
 
   const std::string& key_id() const { return key_id_; }
+  // The loopback address it listens on, port 80.
+  const std::string& address() const { return address_; }
   const std::string& secret() const { return secret_; }
 
   // Content type, size and "public-read" or "private", one a line.
