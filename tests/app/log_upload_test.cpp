@@ -107,4 +107,17 @@ TEST_F(ControllerLogUploadTest, CopyDataOfTypeTwoUploadsUnderTheSettingsKey) {
   EXPECT_TRUE(wait_for([&] { return !machine_.exists("C:\\talvex\\bulogzip.zip"); }));
 }
 
+// A registry "hospitalid" written without its NUL (strlen() passed as the size) is the
+// hospital's id all the same: the object goes under it, not under the settings file's.
+TEST_F(ControllerLogUploadTest, RegistryIdWithoutItsNulNamesTheObject) {
+  std::ofstream(machine_.root() + "/user.reg", std::ios::binary)
+      << "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\talvex_v30]\r\n"
+      << "\"hospitalid\"=hex(1):52,45,47,2d,34,32\r\n";  // "REG-42", no NUL
+  HWND window = start("77770002", "3030");
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(PostMessageA(window, WM_USER + 1401, 0, 0));
+  ASSERT_TRUE(wait_for([&] { return count(debug_channel(), "upload done\n") == 1; }));
+  EXPECT_EQ(s3_.keys(), "REG-42/OFFICE-PC3_03030.zip\n");
+}
+
 }  // namespace
