@@ -351,6 +351,10 @@ def desktop_shortcuts_by_the_shell(wine, peers):
 SCENARIOS = [single_instance_and_requests, window_title_is_the_full_name, settings_registry_first_then_file, update_fetches_and_starts_the_updater,
              notice_is_fetched_and_shown, log_upload_to_moto, desktop_shortcuts_by_the_shell]
 
+# The download scenarios keep a file of their own (tests/wine/download_scenarios.py).
+import download_scenarios  # noqa: E402  (beside this file, so on the path)
+SCENARIOS += download_scenarios.scenarios(Controller)
+
 
 # --- moto ---------------------------------------------------------------------------------
 
