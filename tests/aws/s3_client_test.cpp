@@ -143,6 +143,18 @@ TEST_F(S3ClientTest, UnopenedFileBodyIsRefusedBeforeSending) {
   EXPECT_TRUE(requests().empty());
 }
 
+// S3 refuses a request after part of its body and stops reading: its answer is the outcome,
+// not a broken connection to retry.
+TEST_F(S3ClientTest, AnswerBeforeTheWholeBodyKeepsTheError) {
+  start_stub({"early:403", "200"});
+  std::string bytes(16 * 1024 * 1024, 'b');
+  auto outcome = put(3, std::make_shared<std::stringstream>(bytes));
+  EXPECT_EQ(outcome.GetError().GetExceptionName(), "AccessDenied");
+  EXPECT_EQ(outcome.GetError().GetMessage(), "early AccessDenied");
+  EXPECT_EQ(outcome.GetError().GetResponseCode(), 403);
+  EXPECT_EQ(requests(), std::vector<std::string>{"/k/a%20b.zip early"});
+}
+
 // A computer whose clock is far off: S3 refuses the request as skewed, the client takes S3's
 // time from the Date header, signs again at once and keeps the correction for its later
 // requests. Without a Date, or without a retry left, the refusal is the outcome.

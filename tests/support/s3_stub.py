@@ -11,8 +11,13 @@ Listens on ADDRESS port 80. The n-th request gets the n-th ANSWER (the last one 
                stored when the request's X-Amz-Date is within 15 minutes of that clock,
                otherwise 403 RequestTimeTooSkewed with the Date of that clock
   skew:nodate  403 RequestTimeTooSkewed without a Date header
+  early:CODE   an S3 error document with that status after the first 64 KiB of the body, as
+               S3 refuses a request early; then the sending side is shut and the rest of the
+               body drained and dropped, a lingering close that lets the client read the
+               answer (logged as "PATH early")
 Each request appends "PATH BODY_BYTES_RECEIVED" as one line to LOG once its body is read.
 """
+import socket
 import sys
 import time
 from datetime import datetime, timezone
@@ -27,6 +32,10 @@ class Handler(BaseHTTPRequestHandler):
     answered = 0
 
     def do_PUT(self):
+        answers = self.server.answers
+        if answers[min(Handler.answered, len(answers) - 1)].startswith("early:"):
+            self.answer_early(int(answers[min(Handler.answered, len(answers) - 1)].split(":")[1]))
+            return
         length = int(self.headers.get("Content-Length", "0"))
         received = 0
         while received < length:
@@ -67,6 +76,29 @@ class Handler(BaseHTTPRequestHandler):
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
         self.wfile.write(body)
+
+    def answer_early(self, code):
+        Handler.answered += 1
+        self.rfile.read(min(65536, int(self.headers.get("Content-Length", "0"))))
+        with open(self.server.log, "a") as log:
+            log.write(f"{self.path} early\n")
+        name = ERRORS.get(code, "Unknown")
+        body = (f'<?xml version="1.0" encoding="UTF-8"?>\n<Error><Code>{name}</Code>'
+                f"<Message>early {name}</Message><RequestId>1</RequestId></Error>").encode()
+        self.send_response(code)
+        self.send_header("Content-Length", str(len(body)))
+        self.send_header("Connection", "close")
+        self.end_headers()
+        self.wfile.write(body)
+        self.wfile.flush()
+        self.close_connection = True
+        self.connection.shutdown(socket.SHUT_WR)
+        self.connection.settimeout(10)
+        try:
+            while self.connection.recv(65536):
+                pass
+        except OSError:
+            pass
 
     def signed_at(self):
         stamp = self.headers.get("X-Amz-Date", "")
