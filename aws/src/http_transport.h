@@ -42,4 +42,11 @@ struct TransportResult {
 
 TransportResult send_put(const TransportRequest& request);
 
+// The longest a transfer may stall, in whole seconds and at least one, as the SDK's curl
+// client counts the request time-out; both transports use it, so the setting means the same
+// on either platform.
+inline long stall_limit_seconds(long request_timeout_ms) {
+  return request_timeout_ms < 2000 ? 1 : request_timeout_ms / 1000;
+}
+
 }  // namespace txaws

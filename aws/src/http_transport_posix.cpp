@@ -147,7 +147,7 @@ TransportResult send_put(const TransportRequest& request) {
   // The request time-out bounds a stall, not the whole transfer, so a large body may take as
   // long as it needs while it moves.
   curl.easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl.easy_setopt(e, CURLOPT_LOW_SPEED_TIME, std::max(1L, request.request_timeout_ms / 1000));
+  curl.easy_setopt(e, CURLOPT_LOW_SPEED_TIME, stall_limit_seconds(request.request_timeout_ms));
   curl.easy_setopt(e, CURLOPT_SSL_VERIFYPEER, request.verify_ssl ? 1L : 0L);
   curl.easy_setopt(e, CURLOPT_SSL_VERIFYHOST, request.verify_ssl ? 2L : 0L);
   if (!request.ca_file.empty()) curl.easy_setopt(e, CURLOPT_CAINFO, request.ca_file.c_str());

@@ -85,6 +85,25 @@ bool send_body(HINTERNET request, const TransportRequest& outgoing, std::string_
   }
 }
 
+// S3 may refuse a request before it has read the whole body (a wrong signature, a clock too
+// far off) and stop reading, so that a write fails. Its answer may have arrived all the same:
+// ending the request reads it, and when it is a final error status, that is the outcome, as
+// on the libcurl side, rather than a network failure to retry. Keeps the last error when no
+// answer came.
+bool answered_early(HINTERNET request, const TransportResult& result) {
+  if (result.body_failed) return false;
+  DWORD error = GetLastError();
+  HttpEndRequestA(request, nullptr, 0, 0);
+  DWORD status = 0;
+  DWORD size = sizeof status;
+  if (HttpQueryInfoA(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr) &&
+      status >= 300) {
+    return true;
+  }
+  SetLastError(error);
+  return false;
+}
+
 }  // namespace
 
 TransportResult send_put(const TransportRequest& request) {
@@ -102,7 +121,8 @@ TransportResult send_put(const TransportRequest& request) {
     return result;
   }
   DWORD connect_timeout = static_cast<DWORD>(request.connect_timeout_ms);
-  DWORD request_timeout = static_cast<DWORD>(request.request_timeout_ms);
+  // WinINet's send and receive time-outs bound each wait for the network, a stall.
+  DWORD request_timeout = static_cast<DWORD>(stall_limit_seconds(request.request_timeout_ms) * 1000);
   InternetSetOptionA(session.get(), INTERNET_OPTION_CONNECT_TIMEOUT, &connect_timeout, sizeof connect_timeout);
   InternetSetOptionA(session.get(), INTERNET_OPTION_SEND_TIMEOUT, &request_timeout, sizeof request_timeout);
   InternetSetOptionA(session.get(), INTERNET_OPTION_RECEIVE_TIMEOUT, &request_timeout, sizeof request_timeout);
@@ -138,7 +158,7 @@ TransportResult send_put(const TransportRequest& request) {
   }
 
   std::uint64_t sent = 0;
-  if (!send_body(http.get(), request, headers, result, sent)) {
+  if (!send_body(http.get(), request, headers, result, sent) && !answered_early(http.get(), result)) {
     DWORD error = GetLastError();
     if (result.body_failed) {
       result.failure = Aws::Client::CoreErrors::INTERNAL_FAILURE;
