@@ -145,14 +145,20 @@ TEST_F(S3ClientTest, UnopenedFileBodyIsRefusedBeforeSending) {
 
 // S3 refuses a request after part of its body and stops reading: its answer is the outcome,
 // not a broken connection to retry.
+// Either way of stopping: draining the rest, or closing with the rest unread.
 TEST_F(S3ClientTest, AnswerBeforeTheWholeBodyKeepsTheError) {
-  start_stub({"early:403", "200"});
-  std::string bytes(16 * 1024 * 1024, 'b');
-  auto outcome = put(3, std::make_shared<std::stringstream>(bytes));
-  EXPECT_EQ(outcome.GetError().GetExceptionName(), "AccessDenied");
-  EXPECT_EQ(outcome.GetError().GetMessage(), "early AccessDenied");
-  EXPECT_EQ(outcome.GetError().GetResponseCode(), 403);
-  EXPECT_EQ(requests(), std::vector<std::string>{"/k/a%20b.zip early"});
+  const std::string bytes(24 * 1024 * 1024, 'b');  // more than the sockets' buffers hold
+  for (const char* answer : {"early:403", "early:403:close"}) {
+    SCOPED_TRACE(answer);
+    std::remove(log_.c_str());
+    start_stub({answer, "200"});
+    auto outcome = put(3, std::make_shared<std::stringstream>(bytes));
+    EXPECT_EQ(outcome.GetError().GetExceptionName(), "AccessDenied");
+    EXPECT_EQ(outcome.GetError().GetMessage(), "early AccessDenied");
+    EXPECT_EQ(outcome.GetError().GetResponseCode(), 403);
+    EXPECT_EQ(requests(), std::vector<std::string>{"/k/a%20b.zip early"});
+    stub_.reset();
+  }
 }
 
 // A computer whose clock is far off: S3 refuses the request as skewed, the client takes S3's

@@ -13,8 +13,9 @@ Listens on ADDRESS port 80. The n-th request gets the n-th ANSWER (the last one 
   skew:nodate  403 RequestTimeTooSkewed without a Date header
   early:CODE   an S3 error document with that status after the first 64 KiB of the body, as
                S3 refuses a request early; then the sending side is shut and the rest of the
-               body drained and dropped, a lingering close that lets the client read the
-               answer (logged as "PATH early")
+               body drained and dropped, a lingering close (logged as "PATH early")
+  early:CODE:close  the same, but the connection is closed a second after the answer with the
+               rest unread, so that a client still sending fails its write
 Each request appends "PATH BODY_BYTES_RECEIVED" as one line to LOG once its body is read.
 """
 import socket
@@ -33,8 +34,9 @@ class Handler(BaseHTTPRequestHandler):
 
     def do_PUT(self):
         answers = self.server.answers
-        if answers[min(Handler.answered, len(answers) - 1)].startswith("early:"):
-            self.answer_early(int(answers[min(Handler.answered, len(answers) - 1)].split(":")[1]))
+        answer = answers[min(Handler.answered, len(answers) - 1)]
+        if answer.startswith("early:"):
+            self.answer_early(int(answer.split(":")[1]), answer.endswith(":close"))
             return
         length = int(self.headers.get("Content-Length", "0"))
         received = 0
@@ -77,7 +79,7 @@ class Handler(BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(body)
 
-    def answer_early(self, code):
+    def answer_early(self, code, close):
         Handler.answered += 1
         self.rfile.read(min(65536, int(self.headers.get("Content-Length", "0"))))
         with open(self.server.log, "a") as log:
@@ -93,6 +95,9 @@ class Handler(BaseHTTPRequestHandler):
         self.wfile.flush()
         self.close_connection = True
         self.connection.shutdown(socket.SHUT_WR)
+        if close:
+            time.sleep(1)
+            return
         self.connection.settimeout(10)
         try:
             while self.connection.recv(65536):

@@ -35,7 +35,8 @@ def closed_port():
 
 class HttpPeer:
     def __init__(self):
-        self.process = subprocess.Popen([sys.executable, PEER], stdout=subprocess.PIPE, text=True)
+        self.process = subprocess.Popen([sys.executable, PEER], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                        text=True)
         self.port = int(self.process.stdout.readline())
 
     def url(self, route):

@@ -351,9 +351,6 @@ def desktop_shortcuts_by_the_shell(wine, peers):
 SCENARIOS = [single_instance_and_requests, window_title_is_the_full_name, settings_registry_first_then_file, update_fetches_and_starts_the_updater,
              notice_is_fetched_and_shown, log_upload_to_moto, desktop_shortcuts_by_the_shell]
 
-# The download scenarios keep a file of their own (tests/wine/download_scenarios.py).
-import download_scenarios  # noqa: E402  (beside this file, so on the path)
-SCENARIOS += download_scenarios.scenarios(Controller)
 
 
 # --- moto ---------------------------------------------------------------------------------
@@ -419,6 +416,12 @@ def start_moto(wine):
         f.write(text + "\n%s %s\n" % (address, BUCKET_HOST))
     subprocess.run(["mount", "--bind", private_hosts, "/etc/hosts"], check=True)
     return server, address
+
+
+# The download and upload scenarios keep files of their own, beside this one.
+import download_scenarios  # noqa: E402
+import upload_scenarios  # noqa: E402
+SCENARIOS += download_scenarios.scenarios(Controller) + upload_scenarios.scenarios(Controller, free_loopback_address)
 
 
 def main():
