@@ -64,7 +64,10 @@ void CreateDesktopShortcuts() {
         FindFirstFileExA(strProgram.c_str(), FindExInfoStandard, &findData, FindExSearchNameMatch, NULL, 0);
     WriteLog(LOG_LEVEL_INFO, "INF1", GetCurrentThreadId(), __LINE__, "[_ThreadProc]Start Create ShortCut[%s][0x%08X]",
              strProgram.c_str(), static_cast<unsigned int>(reinterpret_cast<UINT_PTR>(hProgram)));
-    bool bHaveProgram = hProgram != INVALID_HANDLE_VALUE;
+    // An empty program (left by an earlier version that kept an empty download) is no
+    // program: it is fetched again rather than linked to for good.
+    bool bHaveProgram =
+        hProgram != INVALID_HANDLE_VALUE && (findData.nFileSizeHigh != 0 || findData.nFileSizeLow != 0);
     if (!bHaveProgram) {
       bHaveProgram = DownloadUrlToFile(HttpsUrl(g_szDownloadHost, g_szRemoteSupportUrlPath).c_str(),
                                        strProgram.c_str()) != 0;

@@ -243,6 +243,22 @@ TEST_F(ShortcutProvisioning, ErrorDocumentLeavesNoProgramBehind) {
   expect_link_to_program();
 }
 
+// An empty 200 body leaves no program behind, and an empty program already there (kept by an
+// earlier version) is fetched again: neither is linked to as if it were the tool.
+TEST_F(ShortcutProvisioning, EmptyProgramIsNeverLinked) {
+  serve("");
+  CreateDesktopShortcuts();
+  EXPECT_FALSE(machine_.exists(kProgram));
+  EXPECT_FALSE(exists(link()));
+
+  machine_.write_file(kProgram, "");
+  std::ofstream(object_, std::ios::binary) << "program";
+  CreateDesktopShortcuts();
+  EXPECT_EQ(fetches(), 2);
+  EXPECT_EQ(machine_.read_file(kProgram), "program");
+  expect_link_to_program();
+}
+
 // The kind comes from the extension's first four characters, compared case-sensitively;
 // every other extension gives 0 without a record or a file. Each call balances COM.
 TEST_F(ShortcutProvisioning, ExtensionChoosesTheKind) {
