@@ -4,12 +4,12 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "platform/win32.h"
 #include "tests/faults/fault_support.h"
 #include "tests/support/controller_process.h"
+#include "tests/support/host_file.h"
 #include "tests/support/open_s3.h"
 #include "tests/support/temp_machine.h"
 
@@ -17,13 +17,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using txfault::wait_for;
-
-std::string read_host_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // The dynamic loader finds libcrypto by its soname in LD_LIBRARY_PATH first: an empty file
 // there is a library that cannot be loaded, as on a system whose copy is broken. libcurl
@@ -43,9 +36,9 @@ TEST(CryptoFaultTest, UnloadableLibcryptoFailsTheUploadAndTheControllerGoesOn) {
   ASSERT_TRUE(PostMessageA(window, WM_USER + 1401, 0, 0));
   const std::string debug = machine.root() + "/debug.log";
   const std::string report = "PutObject error: InternalFailureSHA-256 unavailable: " + broken + "/libcrypto.so.3";
-  ASSERT_TRUE(wait_for([&] { return read_host_file(debug).find(report) != std::string::npos; }, 60s))
-      << read_host_file(debug);
-  EXPECT_EQ(read_host_file(debug).find("upload done"), std::string::npos);
+  ASSERT_TRUE(wait_for([&] { return txtest::read_host_file(debug).find(report) != std::string::npos; }, 60s))
+      << txtest::read_host_file(debug);
+  EXPECT_EQ(txtest::read_host_file(debug).find("upload done"), std::string::npos);
 
   // The job ended as jobs end: the archive is deleted, and the next request is answered.
   EXPECT_TRUE(wait_for([&] { return !machine.exists("C:\\talvex\\bulogzip.zip"); }));

@@ -4,13 +4,13 @@
 // process of its own under faketime.
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <cstdio>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "logupload/deployment_values.h"
 #include "tests/support/find_program.h"
+#include "tests/support/host_file.h"
 #include "tests/support/process.h"
 #include "tests/support/s3_peer.h"
 #include "tests/support/temp_machine.h"
@@ -18,13 +18,6 @@
 namespace {
 
 const char kArchive[] = "C:\\talvex\\bulogzip.zip";
-
-std::string read_host_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 class ClockSkewTest : public testing::Test {
  protected:
@@ -65,7 +58,7 @@ TEST_F(ClockSkewTest, ArchiveArrivesFromAComputerWithAWrongClock) {
                              moto_.key_id(), moto_.secret(), key, kArchive});
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.output, "Done!\n");
-    EXPECT_EQ(read_host_file(front_log_), c.front);
+    EXPECT_EQ(txtest::read_host_file(front_log_), c.front);
     EXPECT_EQ(moto_.head(key), "binary/octet-stream\n" + std::to_string(bytes.size()) + "\npublic-read\n");
   }
 }
