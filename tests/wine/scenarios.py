@@ -296,7 +296,8 @@ def our_layers_link(posix_bin):
         env = dict(os.environ, TX_MACHINE=machine)
         program = os.path.join(machine, "drive_c", "talvex", "bin", "TeamViewerQS.exe")
         os.makedirs(os.path.dirname(program))
-        open(program, "wb").close()
+        with open(program, "wb") as f:
+            f.write(b"MZ stand-in")  # an empty program counts as missing and would be fetched
         controller = subprocess.Popen([os.path.join(posix_bin, "txcontroller")], env=env)
         desktop = None
         deadline = time.monotonic() + 30
