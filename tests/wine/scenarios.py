@@ -19,6 +19,7 @@ import os
 import random
 import shutil
 import socket
+import struct
 import subprocess
 import sys
 import tempfile
@@ -275,18 +276,31 @@ def notice_is_fetched_and_shown(wine, peers):
 
 LINK_NAME = b"\xC5\xBB\xBA\xA4\xBD\xBA  \xBF\xF8\xB0\xDD\xC1\xF6\xBF\xF8.lnk".decode("cp949")
 WEB_SHORTCUT_NAME = b"\xC5\xBB\xBA\xA4\xBD\xBA \xBA\xB4\xBF\xF8\xB0\xFC\xB8\xAE\xC0\xDA.url".decode("cp949")
-LINK_FIELDS = ("Local path", "Working directory", "Icon location", "Show Window value")
+LINK_FIELDS = ("Local path", "Working directory", "Icon location")
 
 
 def link_fields(path):
-    """The fields of lnkinfo's report that the shortcut sets, by name."""
+    """The fields of lnkinfo's report that the shortcut sets, by name, and the show command.
+
+    The show command is read from the ShellLinkHeader itself ([MS-SHLLINK] 2.1: ShowCommand, a
+    32-bit value at offset 60): Debian's lnkinfo 20181227 prints the FileSize field as its
+    "Show Window value"."""
     report = subprocess.run(["lnkinfo", path], capture_output=True, text=True, errors="replace", check=True).stdout
     fields = {}
     for line in report.splitlines():
         name, _, value = line.partition(":")
         if name.strip() in LINK_FIELDS:
             fields[name.strip()] = value.strip()
+    with open(path, "rb") as f:
+        header = f.read(76)
+    fields["ShowCommand"] = struct.unpack_from("<I", header, 60)[0]
     return fields
+
+
+def show_command_as_read(stored):
+    """The show command a reader takes from a link: the format knows SW_SHOWNORMAL 1,
+    SW_SHOWMAXIMIZED 3 and SW_SHOWMINNOACTIVE 7, and every other value MUST be treated as 1."""
+    return stored if stored in (3, 7) else 1
 
 
 def our_layers_link(posix_bin):
@@ -341,6 +355,13 @@ def desktop_shortcuts_by_the_shell(wine, peers):
         posix_bin = os.environ.get("TX_POSIX_BIN")
         if posix_bin:
             ours = our_layers_link(posix_bin)
+            # The format allows a writer only 1, 3 and 7 ([MS-SHLLINK] 2.1, ShowCommand), which is
+            # what our layer stores for SW_SHOW; Wine stores the SW_SHOW itself. Both read as normal.
+            wine_show, our_show = fields.pop("ShowCommand"), ours.pop("ShowCommand")
+            assert show_command_as_read(wine_show) == show_command_as_read(our_show), (wine_show, our_show)
+            if wine_show != our_show:
+                print("  known Wine divergence: the link stores show command %d, ours %d (both read as %d)"
+                      % (wine_show, our_show, show_command_as_read(our_show)))
             # Windows paths compare without regard to case (Wine names the folder C:\users).
             assert {k: v.lower() for k, v in ours.items()} == {k: v.lower() for k, v in fields.items()}, \
                 "Wine's shell link %r, our layer's %r" % (fields, ours)
