@@ -62,6 +62,8 @@ def peak_kib(runs):
     return max(run.peak_kib for run in runs)
 
 
-def ratio_median(ours, theirs):
-    """The median of the rounds' throughput ratios (ours / theirs), round by round."""
-    return statistics.median(t.seconds / o.seconds for o, t in zip(ours, theirs))
+def ratios(ours, theirs):
+    """The rounds' throughput ratios (ours / theirs), round by round, as "median (min-max)":
+    a wide range says the machine was noisy."""
+    each = [t.seconds / o.seconds for o, t in zip(ours, theirs)]
+    return f"{statistics.median(each):5.2f} ({min(each):.2f}-{max(each):.2f})"
