@@ -22,7 +22,9 @@ set(ZLIB_USE_STATIC_LIBS ON)
 set(TX_MINIZIP_SOURCE_DIR "" CACHE PATH "Unpacked source of Debian's minizip package")
 if(NOT EXISTS "${TX_MINIZIP_SOURCE_DIR}/zip.c")
   message(FATAL_ERROR "TX_MINIZIP_SOURCE_DIR must name minizip's source (zip.c, ioapi.c); "
-          "scripts/setup-windows fetches it and prints the folder.")
+          "scripts/setup-windows fetches it and prints the folder. The win32 and win64 presets "
+          "take it from the environment: "
+          "export TX_MINIZIP_SOURCE_DIR=$(scripts/setup-windows | tail -n1)")
 endif()
 add_library(txminizip STATIC ${TX_MINIZIP_SOURCE_DIR}/zip.c ${TX_MINIZIP_SOURCE_DIR}/ioapi.c)
 # Its code is minizip's, built as its own package builds it: our warning flags are for ours.

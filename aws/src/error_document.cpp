@@ -63,8 +63,10 @@ std::string decoded(std::string_view text) {
 }
 
 std::optional<std::string> element(std::string_view xml, std::string_view name) {
-  std::string open = "<" + std::string(name) + ">";
-  std::string close = "</" + std::string(name) + ">";
+  // Appended piece by piece: GCC 12 at -O3 reports a false -Wrestrict inside the
+  // operator+ that would start from a literal (GCC bug 105329).
+  std::string open = std::string("<").append(name).append(">");
+  std::string close = std::string("</").append(name).append(">");
   std::size_t start = xml.find(open);
   if (start == std::string_view::npos) return std::nullopt;
   start += open.size();

@@ -33,7 +33,9 @@ ObjectLocation object_location(const std::string& bucket, const std::string& key
                                bool virtual_addressing) {
   std::string encoded_key = uri_encode(key, true);
   if (virtual_addressing && is_dns_bucket(bucket)) return {bucket + "." + service_host(region), "/" + encoded_key};
-  return {service_host(region), "/" + uri_encode(bucket, false) + "/" + encoded_key};
+  // A char, not a one-letter literal, before the temporary: GCC 12 at -O3 reports a false
+  // -Wrestrict inside that operator+ (GCC bug 105329).
+  return {service_host(region), '/' + uri_encode(bucket, false) + "/" + encoded_key};
 }
 
 PreparedRequest prepare_put_object(const Aws::S3::Model::PutObjectRequest& request,

@@ -214,7 +214,11 @@ class ProfileEditor {
       if (spans.back().next == spans.back().end) bytes += new_line();
       if (!trim_blanks(ini_.lines().back()).empty()) bytes += new_line();
     }
-    bytes += encode("[" + std::string(section) + "]\r\n" + std::string(key) + "=" + std::string(value) + "\r\n");
+    // Appended piece by piece: GCC 12 at -O3 reports a false -Wrestrict inside the
+    // operator+ that would start from a literal (GCC bug 105329).
+    std::string text;
+    text.append("[").append(section).append("]\r\n").append(key).append("=").append(value).append("\r\n");
+    bytes += encode(text);
     splices_.push_back({bytes_.size(), bytes_.size(), std::move(bytes)});
   }
 

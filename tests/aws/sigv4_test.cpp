@@ -19,7 +19,9 @@ TEST(SigV4, PublishedPutObjectExample) {
   const std::string body = "Welcome to Amazon S3.";
   txaws::SigningRequest request;
   request.method = "PUT";
-  request.canonical_uri = "/" + txaws::uri_encode("test$file.text", true);
+  // A char, not a one-letter literal, before the temporary: GCC 12 at -O3 reports a false
+  // -Wrestrict inside that operator+ (GCC bug 105329).
+  request.canonical_uri = '/' + txaws::uri_encode("test$file.text", true);
   request.payload_hash = txaws::hex_sha256(body);
   request.amz_date = "20130524T000000Z";
   request.region = "us-east-1";

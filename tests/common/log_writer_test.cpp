@@ -108,13 +108,14 @@ TEST_F(LogWriterTest, RecordsFollowTheDayAcrossMidnight) {
 }
 
 TEST_F(LogWriterTest, FirstRecordDiscardsADaysFileOfThreeMegabytes) {
-  for (long size : {LOG_ROTATE_SIZE - 1, LOG_ROTATE_SIZE}) {
+  // 3 MiB exactly is discarded, one byte less is kept.
+  for (long size : {3145727L, 3145728L}) {
     SCOPED_TRACE(size);
     machine_.write_file(day_file(7), std::string(static_cast<std::size_t>(size), 'x'));
     write("0x1003F", 1);
     auto file_size = static_cast<long>(std::filesystem::file_size(machine_.host(day_file(7))));
     auto lines = records(7);
-    if (size < LOG_ROTATE_SIZE) {
+    if (size < 3145728L) {
       EXPECT_GT(file_size, size) << "kept and appended to";
     } else {
       ASSERT_EQ(lines.size(), 1u) << "discarded; the record starts a new file";
@@ -126,9 +127,9 @@ TEST_F(LogWriterTest, OnlyTheFirstRecordOfAProcessMeasures) {
   machine_.write_file(day_file(7), "");
   // The first record finds a small file; the writer then grows it past the limit itself
   // with further records, which never measure again.
-  std::string big(LOG_MESSAGE_MAX, 'b');
+  std::string big(51200, 'b');
   write("0x1003F", 70, 1, 0, big);
-  EXPECT_GT(static_cast<long>(std::filesystem::file_size(machine_.host(day_file(7)))), LOG_ROTATE_SIZE);
+  EXPECT_GT(static_cast<long>(std::filesystem::file_size(machine_.host(day_file(7)))), 3145728L);
   EXPECT_EQ(records(7).size(), 70u);
 }
 
@@ -137,7 +138,8 @@ TEST_F(LogWriterTest, OverlongMessagesAreCutAndStillEndTheRecord) {
   write("0x1003F", 1, 1, 0, big);
   auto lines = records(7);
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0].size() + 2, static_cast<std::size_t>(LOG_MESSAGE_MAX - 1));
+  // A record is at most 51,199 bytes, its CR LF included.
+  EXPECT_EQ(lines[0].size() + 2, 51199u);
 }
 
 TEST_F(LogWriterTest, TwoThreadsOfOneProcessLoseNothing) {
@@ -149,12 +151,12 @@ TEST_F(LogWriterTest, TwoThreadsOfOneProcessLoseNothing) {
 // Each record holds the file exclusively: the other process's opens wait for it, so nothing
 // interleaves and nothing is lost.
 TEST_F(LogWriterTest, TwoProcessesNeverInterleaveAndLoseNothing) {
-  std::vector<std::string> argv_a = {"/usr/bin/faketime", "-f", "@2026-03-07 12:00:00",
-                                     txtest::helper_path("tx_log_writer"), kFolder, "0x1003F", "3000", "1", "0", "A"};
-  std::vector<std::string> argv_b = argv_a;
-  argv_b.back() = "B";
-  pid_t a = txtest::start_process(argv_a);
-  pid_t b = txtest::start_process(argv_b);
+  auto writer = [](const std::string& text) {
+    return txtest::start_process({"/usr/bin/faketime", "-f", "@2026-03-07 12:00:00", txtest::helper_path("tx_log_writer"),
+                                  kFolder, "0x1003F", "3000", "1", "0", text});
+  };
+  pid_t a = writer("A");
+  pid_t b = writer("B");
   ASSERT_EQ(txtest::wait_process(a), 0);
   ASSERT_EQ(txtest::wait_process(b), 0);
   std::regex whole(R"(\[2026/03/07 12:\d\d:\d\d\.\d{3}\]\[TXCOINF1\]\[\d+\]\[\d+\] [AB] t0 #\d+)");

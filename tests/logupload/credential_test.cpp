@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -107,13 +108,15 @@ TEST_F(DecryptCredentialTest, EmptyInputDeciphersOneZeroBlock) {
 // A zero byte inside the ciphertext ends it: the partial block is deciphered with zero fill.
 TEST_F(DecryptCredentialTest, ZeroByteInCiphertextCutsIt) {
   const std::string first = "sixteen bytes ok";
-  Bytes plain(first.begin(), first.end());
-  plain.resize(32, 'x');
+  // Made at their full sizes and then filled in: growing them with resize makes GCC 12 at -O3
+  // report a false -Warray-bounds inside the vector's move of its old bytes.
+  Bytes plain(32, 'x');
+  std::copy(first.begin(), first.end(), plain.begin());
   Bytes cipherText = Encipher(plain);
   ASSERT_EQ(std::memchr(cipherText.data(), 0, cipherText.size()), nullptr);
   cipherText[19] = 0;
-  Bytes cut(cipherText.begin() + 16, cipherText.begin() + 19);
-  cut.resize(16, 0);
+  Bytes cut(16, 0);
+  std::copy(cipherText.begin() + 16, cipherText.begin() + 19, cut.begin());
   EXPECT_EQ(Unwrap(cipherText), first + UpToZero(cipher_.Decrypt(cut)));
 }
 

@@ -96,7 +96,7 @@ class Run:
         address = "127.%d.%d.%d" % tuple(random.randint(2, 254) for _ in range(3))
         moto = shutil.which("moto_server")
         if not moto:
-            fail("moto_server is not installed (scripts/setup installs it)")
+            fail("moto_server is not installed: scripts/setup installs it from Python's package index, or says how")
         self.start_peer([moto, "-H", address, "-p", "80"])
         endpoint = "http://%s:80" % address
         bucket = self.bucket()

@@ -521,8 +521,10 @@ TEST(Registry, OtherProcessesSeeChangesAndNoneIsLost) {
   EXPECT_EQ(wait_child(a), 0);
   EXPECT_EQ(wait_child(b), 0);
   for (int i = 0; i < kEach; ++i) {
-    EXPECT_EQ(query(kKey, ("a" + std::to_string(i)).c_str()).status, ERROR_SUCCESS) << i;
-    EXPECT_EQ(query(kKey, ("b" + std::to_string(i)).c_str()).status, ERROR_SUCCESS) << i;
+    // Chars, not one-letter literals, before the temporaries: GCC 12 at -O3 reports a false
+    // -Wrestrict inside that operator+ (GCC bug 105329).
+    EXPECT_EQ(query(kKey, ('a' + std::to_string(i)).c_str()).status, ERROR_SUCCESS) << i;
+    EXPECT_EQ(query(kKey, ('b' + std::to_string(i)).c_str()).status, ERROR_SUCCESS) << i;
   }
 }
 

@@ -444,11 +444,13 @@ TEST(ProfileWrite, ConcurrentWritersLoseNothing) {
     return true;
   };
 
+  // Chars, not one-letter literals, before the temporaries below: GCC 12 at -O3 reports a false
+  // -Wrestrict inside that operator+ (GCC bug 105329).
   std::vector<pid_t> children;
   for (int p = 0; p < kWriters; ++p) {
     pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
-    if (pid == 0) ::_exit(write_keys("p" + std::to_string(p) + "_") ? 0 : 1);
+    if (pid == 0) ::_exit(write_keys('p' + std::to_string(p) + "_") ? 0 : 1);
     children.push_back(pid);
   }
   std::atomic<bool> done{false};
@@ -463,7 +465,7 @@ TEST(ProfileWrite, ConcurrentWritersLoseNothing) {
   std::atomic<int> failed{0};
   for (int t = 0; t < kWriters; ++t) {
     threads.emplace_back([&, t] {
-      if (!write_keys("t" + std::to_string(t) + "_")) ++failed;
+      if (!write_keys('t' + std::to_string(t) + "_")) ++failed;
     });
   }
   for (auto& thread : threads) thread.join();
