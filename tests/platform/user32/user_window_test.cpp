@@ -11,6 +11,7 @@
 
 #include "platform/win32.h"
 #include "tests/support/temp_machine.h"
+#include "tests/support/wide.h"
 
 namespace {
 
@@ -39,12 +40,12 @@ class UserWindow : public ::testing::Test {
     wc.cbSize = sizeof wc;
     wc.style = CS_HREDRAW | CS_VREDRAW;
     wc.lpfnWndProc = RecordingProc;
-    wc.lpszClassName = u"UserWindowTest";
+    wc.lpszClassName = TX_WIDE("UserWindowTest");
     atom_ = RegisterClassExW(&wc);
     ASSERT_NE(atom_, 0);
   }
   HWND create(DWORD style = WS_OVERLAPPEDWINDOW) {
-    return CreateWindowExW(0, u"UserWindowTest", u"title", style, CW_USEDEFAULT, 0, CW_USEDEFAULT, 0, nullptr,
+    return CreateWindowExW(0, TX_WIDE("UserWindowTest"), TX_WIDE("title"), style, CW_USEDEFAULT, 0, CW_USEDEFAULT, 0, nullptr,
                            nullptr, nullptr, nullptr);
   }
   txtest::TempMachine machine_;
@@ -55,12 +56,12 @@ TEST_F(UserWindow, RegisteringAClassTwiceFailsWithClassAlreadyExists) {
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
   wc.lpfnWndProc = RecordingProc;
-  wc.lpszClassName = u"userwindowtest";  // class names are case-insensitive
+  wc.lpszClassName = TX_WIDE("userwindowtest");  // class names are case-insensitive
   SetLastError(0xDEAD);
   EXPECT_EQ(RegisterClassExW(&wc), 0);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CLASS_ALREADY_EXISTS));
   wc.cbSize = sizeof wc - 1;
-  wc.lpszClassName = u"Other";
+  wc.lpszClassName = TX_WIDE("Other");
   SetLastError(0xDEAD);
   EXPECT_EQ(RegisterClassExW(&wc), 0);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
@@ -76,10 +77,10 @@ TEST_F(UserWindow, CreationSendsNcCreateThenCreateAndAMissingClassFails) {
   EXPECT_EQ(pid, GetCurrentProcessId());
 
   SetLastError(0xDEAD);
-  EXPECT_EQ(CreateWindowExW(0, u"NoSuchClass", u"t", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr), nullptr);
+  EXPECT_EQ(CreateWindowExW(0, TX_WIDE("NoSuchClass"), TX_WIDE("t"), 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CANNOT_FIND_WND_CLASS));
   // The atom that RegisterClassExW returned names the class as well.
-  EXPECT_NE(CreateWindowExW(0, MAKEINTRESOURCEW(atom_), u"by atom", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr,
+  EXPECT_NE(CreateWindowExW(0, MAKEINTRESOURCEW(atom_), TX_WIDE("by atom"), 0, 0, 0, 0, 0, nullptr, nullptr, nullptr,
                             nullptr),
             nullptr);
 }
@@ -144,7 +145,7 @@ TEST_F(UserWindow, TheDefaultProcedureNamesTheWindowFromItsCreateStruct) {
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
   wc.lpfnWndProc = TitleProc;
-  wc.lpszClassName = u"TitleTest";
+  wc.lpszClassName = TX_WIDE("TitleTest");
   ASSERT_NE(RegisterClassExW(&wc), 0);
   const struct {
     NcCreate nc_create;
@@ -158,7 +159,7 @@ TEST_F(UserWindow, TheDefaultProcedureNamesTheWindowFromItsCreateStruct) {
     SCOPED_TRACE(static_cast<int>(c.nc_create));
     g_nc_create = c.nc_create;
     HWND window =
-        CreateWindowExW(0, u"TitleTest", u"txcontroller_V30", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+        CreateWindowExW(0, TX_WIDE("TitleTest"), TX_WIDE("txcontroller_V30"), 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(FindWindowA("TitleTest", c.title), window);
     if (c.nc_create != NcCreate::kDefaultW) {

@@ -1,0 +1,32 @@
+# What of tests/platform is not built for Windows, in one place, each with its reason.
+#
+# POSIX-only: cases that test our own machinery (the machine folder, the mapping of paths
+# onto the host, loading shared libraries, the layer's internal headers), not a Win32 call.
+# A whole file where the file is about such machinery; single cases by their GoogleTest name.
+set(tx_posix_only_files
+  # the mapping of Windows paths onto the machine folder
+  machine/path_map_test.cpp
+)
+set(tx_posix_only_cases
+)
+
+# Not yet built for Windows: their cases check Win32 calls but still reach into the machine
+# folder or POSIX calls for their fixtures. Each leaves this list once its fixtures have a
+# Windows form.
+set(tx_not_yet_ported_files
+  advapi32/registry_test.cpp
+  kernel32/process_test.cpp
+  kernel32/profile_test.cpp
+  kernel32/resources_test.cpp
+  shell32/shell_file_operation_test.cpp
+  shell32/shell_link_test.cpp
+  user32/user_process_test.cpp
+  user32/user_resources_test.cpp
+  user32/user_txsend_test.cpp
+  wininet/internet_test.cpp
+)
+
+# Helper programs (tests/helpers) that the Windows cases start.
+set(tx_conformance_helpers
+  tx_mutex_holder
+)
