@@ -90,6 +90,8 @@
 #define ERROR_CANNOT_FIND_WND_CLASS 1407L
 // Class already exists.
 #define ERROR_CLASS_ALREADY_EXISTS 1410L
+// Class does not exist.
+#define ERROR_CLASS_DOES_NOT_EXIST 1411L
 // The specified image file did not contain a resource section.
 #define ERROR_RESOURCE_DATA_NOT_FOUND 1812L
 // The specified resource type cannot be found in the image file.

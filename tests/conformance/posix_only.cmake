@@ -8,6 +8,8 @@ set(tx_posix_only_files
   machine/path_map_test.cpp
 )
 set(tx_posix_only_cases
+  # this layer refuses the creation flags it does not implement; Windows honours them
+  CreateThread.FlagsThisLayerDoesNotImplementAreRefused
 )
 
 # Not yet built for Windows: their cases check Win32 calls but still reach into the machine
