@@ -104,6 +104,8 @@
 #define ERROR_TIMEOUT 1460L
 // The registry could not read in, or write out, or flush, one of the files of the hive.
 #define ERROR_REGISTRY_IO_FAILED 1016L
+// Illegal operation attempted on a registry key that has been marked for deletion.
+#define ERROR_KEY_DELETED 1018L
 // The configuration registry key is invalid.
 #define ERROR_BADKEY 1010L
 // The configuration registry key could not be opened.

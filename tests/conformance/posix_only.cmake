@@ -6,17 +6,20 @@
 set(tx_posix_only_files
   # the mapping of Windows paths onto the machine folder
   machine/path_map_test.cpp
+  # the machine's hive file: its text, damaged files, changes of several processes to it
+  advapi32/registry_hive_test.cpp
 )
 set(tx_posix_only_cases
   # this layer refuses the creation flags it does not implement; Windows honours them
   CreateThread.FlagsThisLayerDoesNotImplementAreRefused
+  # undocumented; this layer refuses a handle that names no open key
+  Registry.RegCloseKeyRefusesWhatIsNoOpenKey
 )
 
 # Not yet built for Windows: their cases check Win32 calls but still reach into the machine
 # folder or POSIX calls for their fixtures. Each leaves this list once its fixtures have a
 # Windows form.
 set(tx_not_yet_ported_files
-  advapi32/registry_test.cpp
   kernel32/process_test.cpp
   kernel32/profile_test.cpp
   kernel32/resources_test.cpp

@@ -29,10 +29,15 @@ void make_parents(const std::string& path) {
 
 }  // namespace
 
+// The current user's keys the cases work in. The registry is the prefix's, shared by every
+// case: a fresh machine has none of them.
+constexpr const char* kScratchKeys[] = {"Software\\Test", "Software\\New"};
+
 TempMachine::TempMachine() : root_("C:\\") {
   if (!std::getenv("TX_FRESH_DRIVE_C")) {
     throw std::runtime_error("C: is not a fresh drive of this case: run it through tests/wine/conformance.py");
   }
+  for (const char* key : kScratchKeys) RegDeleteTreeA(HKEY_CURRENT_USER, key);
 }
 
 TempMachine::~TempMachine() = default;

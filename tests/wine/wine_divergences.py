@@ -7,5 +7,14 @@ do, where that is written, and what Wine does instead. docs/windows-build.md kee
 table for readers.
 """
 
+# case name: (what Windows is documented to do, the source, what Wine 8.0 does instead)
 DIVERGENCES = {
+    "Registry.BothViewFlagsTogetherAreRefused": (
+        "KEY_WOW64_64KEY and KEY_WOW64_32KEY together fail with ERROR_INVALID_PARAMETER",
+        "learn.microsoft.com/windows/win32/winprog64/accessing-an-alternate-registry-view",
+        "RegOpenKeyExA and RegCreateKeyExA accept both and succeed"),
+    "Registry.StringsStoredWithoutTheirNulAreReadWithout": (
+        "REG_SZ data is answered as stored: it may lack its terminating NUL",
+        "learn.microsoft.com/windows/win32/api/winreg/nf-winreg-regqueryvalueexa (Remarks)",
+        "RegQueryValueExA adds a NUL to \"abc\" stored without one and answers 4 bytes"),
 }
