@@ -8,12 +8,17 @@ set(tx_posix_only_files
   machine/path_map_test.cpp
   # the machine's hive file: its text, damaged files, changes of several processes to it
   advapi32/registry_hive_test.cpp
+  # several writers of one profile file at once: a guarantee of this layer, not of Windows
+  kernel32/profile_writers_test.cpp
 )
 set(tx_posix_only_cases
   # this layer refuses the creation flags it does not implement; Windows honours them
   CreateThread.FlagsThisLayerDoesNotImplementAreRefused
   # undocumented; this layer refuses a handle that names no open key
   Registry.RegCloseKeyRefusesWhatIsNoOpenKey
+  # undocumented answers of the profile functions that this layer pins
+  ProfileRead.ChoicesWhereNothingIsDocumented
+  ProfileInt.ChoicesWhereNothingIsDocumented
 )
 
 # Not yet built for Windows: their cases check Win32 calls but still reach into the machine
@@ -21,7 +26,6 @@ set(tx_posix_only_cases
 # Windows form.
 set(tx_not_yet_ported_files
   kernel32/process_test.cpp
-  kernel32/profile_test.cpp
   kernel32/resources_test.cpp
   shell32/shell_file_operation_test.cpp
   shell32/shell_link_test.cpp

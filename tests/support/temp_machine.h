@@ -19,6 +19,8 @@ class TempMachine {
   void write_file(const std::string& windows_path, const std::string& bytes) const;
   std::string read_file(const std::string& windows_path) const;
   bool exists(const std::string& windows_path) const;
+  // Makes a file read-only for its owner, or writable again.
+  void set_read_only(const std::string& windows_path, bool read_only) const;
 
  private:
   std::string root_;

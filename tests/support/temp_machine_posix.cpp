@@ -50,6 +50,11 @@ std::string TempMachine::read_file(const std::string& windows_path) const {
   return text.str();
 }
 
+void TempMachine::set_read_only(const std::string& windows_path, bool read_only) const {
+  std::filesystem::permissions(host(windows_path), std::filesystem::perms::owner_write,
+                               read_only ? std::filesystem::perm_options::remove : std::filesystem::perm_options::add);
+}
+
 bool TempMachine::exists(const std::string& windows_path) const {
   return std::filesystem::exists(host(windows_path));
 }

@@ -67,6 +67,14 @@ std::string TempMachine::read_file(const std::string& windows_path) const {
   return text;
 }
 
+void TempMachine::set_read_only(const std::string& windows_path, bool read_only) const {
+  std::string path = host(windows_path);
+  DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) throw std::runtime_error("no file " + path);
+  attributes = read_only ? (attributes | FILE_ATTRIBUTE_READONLY) : (attributes & ~FILE_ATTRIBUTE_READONLY);
+  if (!SetFileAttributesA(path.c_str(), attributes)) throw std::runtime_error("cannot change " + path);
+}
+
 bool TempMachine::exists(const std::string& windows_path) const {
   return GetFileAttributesA(host(windows_path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }

@@ -51,8 +51,14 @@ class FreshDriveC:
 
     def __enter__(self):
         self.root = tempfile.mkdtemp(prefix="tx-drive-c-")
+        # The Windows folder is a folder of its own whose entries link to the prefix's, so a
+        # file a case writes there (a profile file named without a folder) goes with the case.
         for name in os.listdir(self.drive_c):
-            if name != "users":
+            if name == "windows":
+                os.mkdir(os.path.join(self.root, name))
+                for entry in os.listdir(os.path.join(self.drive_c, name)):
+                    os.symlink(os.path.join(self.drive_c, name, entry), os.path.join(self.root, name, entry))
+            elif name != "users":
                 os.symlink(os.path.join(self.drive_c, name), os.path.join(self.root, name))
         users = os.path.join(self.drive_c, "users")
         for user in os.listdir(users):

@@ -17,4 +17,44 @@ DIVERGENCES = {
         "REG_SZ data is answered as stored: it may lack its terminating NUL",
         "learn.microsoft.com/windows/win32/api/winreg/nf-winreg-regqueryvalueexa (Remarks)",
         "RegQueryValueExA adds a NUL to \"abc\" stored without one and answers 4 bytes"),
+    "ProfileRead.LayoutRulesOfWindows": (
+        "a line whose first non-blank character is ';' is a comment; a section line without ']' ends its name at the line end",
+        'github.com/WelliSolutions/IniFileFormatReverseEngineering (black-box results on Windows 10), documentation/Comments.md and GetPrivateProfileString.md',
+        "';comment=hidden' is read as key ';comment'; '[open' without ']' names no section"),
+    "ProfileRead.BufferSizesCutTheValue": (
+        'a value cut to nSize - 1 leaves ERROR_MORE_DATA',
+        'github.com/WelliSolutions/IniFileFormatReverseEngineering (black-box results on Windows 10)',
+        'the last error stays ERROR_SUCCESS, or untouched for nSize 0'),
+    "ProfileRead.LongValueIsCutToTheBuffer": (
+        'a value cut to nSize - 1 leaves ERROR_MORE_DATA',
+        'github.com/WelliSolutions/IniFileFormatReverseEngineering (black-box results on Windows 10)',
+        'the last error stays ERROR_SUCCESS'),
+    "ProfileRead.ListsOfSectionsAndKeys": (
+        'the lists are cut to nSize - 2 and double-NUL-terminated, nSize < 2 gives 0, and a cut list leaves ERROR_MORE_DATA',
+        'github.com/WelliSolutions/IniFileFormatReverseEngineering (black-box results on Windows 10); learn.microsoft.com nf-winbase-getprivateprofilestringa (Return value)',
+        'counts and cuts the lists otherwise, and sets no ERROR_MORE_DATA'),
+    "ProfileRead.Utf8BomSpoilsTheFirstLine": (
+        'a UTF-8 byte order mark is not understood and spoils the first line',
+        'github.com/WelliSolutions/IniFileFormatReverseEngineering (black-box results on Windows 10)',
+        'skips the byte order mark'),
+    "ProfileWrite.EditsKeepEveryOtherLineByteForByte": (
+        "a write changes only its own line and keeps every other byte, and a new key goes after the section's last key",
+        'github.com/WelliSolutions/IniFileFormatReverseEngineering (black-box results on Windows 10)',
+        'moves or rewrites other lines and places new keys elsewhere'),
+    "ProfileWrite.NewSectionSpacing": (
+        'a new section is written after a blank line',
+        'github.com/WelliSolutions/IniFileFormatReverseEngineering (black-box results on Windows 10)',
+        'adds no blank line'),
+    "ProfileWrite.CreatesTheFileButNotItsFolder": (
+        'a write that creates the file succeeds with last error ERROR_FILE_NOT_FOUND',
+        'github.com/WelliSolutions/IniFileFormatReverseEngineering (black-box results on Windows 10)',
+        'leaves ERROR_SUCCESS'),
+    "ProfileWrite.RefusalsAndFlush": (
+        'a read-only file is not written (FILE_ATTRIBUTE_READONLY: applications cannot write to it); all-NULL names flush and return FALSE',
+        'learn.microsoft.com/windows/win32/fileio/file-attribute-constants; nf-winbase-writeprivateprofilestringa',
+        'running as root, writes the read-only file; a NULL section gives ERROR_PATH_NOT_FOUND'),
+    "ProfileWrite.Utf16FileStaysUtf16": (
+        'a UTF-16LE file stays UTF-16LE and a new section follows a blank line',
+        'github.com/WelliSolutions/IniFileFormatReverseEngineering (black-box results on Windows 10)',
+        'adds no blank line before the new section'),
 }
