@@ -55,7 +55,7 @@
 //                                      without execute bits runs, as on Windows) or a "#!" script
 //                                      (through its interpreter); anything else, PE images included,
 //                                      is ERROR_BAD_EXE_FORMAT. Missing file 2, missing folder 3, a
-//                                      folder or an unreadable file 5. The new process is detached: it
+//                                      folder or a file without its owner's read bit 5. The new process is detached: it
 //                                      outlives its parent and is never its child; it has no console
 //                                      (standard handles on the null device) and inherits no handle
 //                                      (bInheritHandles is accepted either way). Arguments are the
