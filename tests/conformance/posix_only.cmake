@@ -8,6 +8,8 @@ set(tx_posix_only_files
   machine/path_map_test.cpp
   # the machine's hive file: its text, damaged files, changes of several processes to it
   advapi32/registry_hive_test.cpp
+  # the session boundary between users of one machine folder: Wine has no such boundary
+  user32/user_other_user_test.cpp
   # several writers of one profile file at once: a guarantee of this layer, not of Windows
   kernel32/profile_writers_test.cpp
 )
