@@ -21,6 +21,8 @@ set(tx_posix_only_cases
   # undocumented answers of the profile functions that this layer pins
   ProfileRead.ChoicesWhereNothingIsDocumented
   ProfileInt.ChoicesWhereNothingIsDocumented
+  # undocumented results of SHFileOperationA for missing sources that this layer pins
+  ShellFileOperationTest.MissingSourcesGiveFileNotFoundBeforeAnythingIsDone
 )
 
 # Not yet built for Windows: their cases check Win32 calls but still reach into the machine
@@ -29,12 +31,17 @@ set(tx_posix_only_cases
 set(tx_not_yet_ported_files
   kernel32/process_test.cpp
   kernel32/resources_test.cpp
-  shell32/shell_file_operation_test.cpp
   shell32/shell_link_test.cpp
   user32/user_process_test.cpp
   user32/user_resources_test.cpp
   user32/user_txsend_test.cpp
   wininet/internet_test.cpp
+)
+
+set(tx_not_yet_ported_cases
+  # one of its requests never returns under Wine (the run's two-minute limit ends it): to be
+  # split request by request, so that the one that waits is found
+  ShellFileOperationTest.RefusedRequests
 )
 
 # Helper programs (tests/helpers) that the Windows cases start.

@@ -67,6 +67,44 @@ std::string TempMachine::read_file(const std::string& windows_path) const {
   return text;
 }
 
+bool TempMachine::is_folder(const std::string& windows_path) const {
+  DWORD attributes = GetFileAttributesA(host(windows_path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+namespace {
+
+// FILETIME counts 100-nanosecond intervals from 1601-01-01, 11644473600 s before the Unix epoch.
+constexpr std::int64_t kEpochSeconds = 11644473600;
+
+HANDLE open_for_times(const std::string& path, DWORD access) {
+  HANDLE file = CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot open " + path);
+  return file;
+}
+
+}  // namespace
+
+TempMachine::Time TempMachine::write_time(const std::string& windows_path) const {
+  HANDLE file = open_for_times(host(windows_path), GENERIC_READ);
+  FILETIME written{};
+  BOOL ok = GetFileTime(file, nullptr, nullptr, &written);
+  CloseHandle(file);
+  if (!ok) throw std::runtime_error("cannot read the time of " + windows_path);
+  std::int64_t ticks = (static_cast<std::int64_t>(written.dwHighDateTime) << 32) | written.dwLowDateTime;
+  return {ticks / 10000000 - kEpochSeconds, static_cast<long>(ticks % 10000000) * 100};
+}
+
+void TempMachine::set_write_time(const std::string& windows_path, Time time) const {
+  std::int64_t ticks = (time.seconds + kEpochSeconds) * 10000000 + time.nanoseconds / 100;
+  FILETIME written{static_cast<DWORD>(ticks & 0xFFFFFFFF), static_cast<DWORD>(ticks >> 32)};
+  HANDLE file = open_for_times(host(windows_path), FILE_WRITE_ATTRIBUTES);
+  BOOL ok = SetFileTime(file, nullptr, nullptr, &written);
+  CloseHandle(file);
+  if (!ok) throw std::runtime_error("cannot set the time of " + windows_path);
+}
+
 void TempMachine::set_read_only(const std::string& windows_path, bool read_only) const {
   std::string path = host(windows_path);
   DWORD attributes = GetFileAttributesA(path.c_str());

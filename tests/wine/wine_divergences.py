@@ -57,4 +57,16 @@ DIVERGENCES = {
         'a UTF-16LE file stays UTF-16LE and a new section follows a blank line',
         'github.com/WelliSolutions/IniFileFormatReverseEngineering (black-box results on Windows 10)',
         'adds no blank line before the new section'),
+    "ShellFileOperationTest.SourceHeldWithoutReadSharingStopsTheCopy": (
+        "a file held open without FILE_SHARE_READ cannot be opened for reading, so it is not copied",
+        "learn.microsoft.com/windows/win32/fileio/creating-and-opening-files (sharing rules)",
+        "SHFileOperationA copies it and reports success"),
+    "ShellFileOperationTest.NoRecursionStaysAtTheFirstLevel": (
+        "FOF_NORECURSION: only the local folder, no recursion into subfolders",
+        "learn.microsoft.com/windows/win32/api/shellapi/ns-shellapi-shfileopstructa (fFlags)",
+        "copies and deletes subfolders as well"),
+    "ShellFileOperationTest.DeleteStopsAtAFileHeldWithoutDeleteSharing": (
+        "a file held open without FILE_SHARE_DELETE cannot be deleted, so the delete stops there and reports it",
+        "learn.microsoft.com/windows/win32/api/fileapi/nf-fileapi-deletefilea (Remarks)",
+        "removes the tree and reports no aborted operation"),
 }
