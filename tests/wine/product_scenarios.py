@@ -7,6 +7,7 @@ import datetime
 import os
 import random
 import shutil
+import time
 
 LOG_ROTATE_SIZE = 3 * 1024 * 1024
 MARKER = b"old records of the day\r\n"
@@ -77,4 +78,41 @@ def notice_is_shown_only_when_its_time_is_newer(wine, peers):
             controller.stop()
 
 
-PRODUCT_SCENARIOS = [daily_log_of_3_mib_is_discarded_at_the_first_record, notice_is_shown_only_when_its_time_is_newer]
+def update_skips_an_updater_that_already_runs(wine, peers):
+    # A process of the updater's file name already runs (from another folder: the name alone
+    # counts): the update job only logs, fetches nothing, starts nothing, and the controller
+    # goes on.
+    from scenarios import Controller
+
+    served = peers["served"]
+    shutil.copy(wine.exe("wine_updater.exe"), os.path.join(served, "tx_updater.exe"))
+    url = "http://127.0.0.1:%d/tx_updater.exe" % peers["http"].server_address[1]
+    wine.write("C:\\talvex\\bin\\txconfig.ini", "[config]\r\nupdatefilepath=%s\r\n" % url)
+    wine.write("C:\\talvex\\busy\\tx_updater.exe", open(wine.exe("wine_sleeper.exe"), "rb").read())
+    busy = wine.start("C:\\talvex\\busy\\tx_updater.exe")
+    controller = None
+    try:
+        deadline = time.monotonic() + 30
+        while not os.path.exists(wine.host("C:\\talvex\\busy\\sleeper-started")):
+            assert time.monotonic() < deadline and busy.poll() is None, "the running updater did not start"
+            time.sleep(0.2)
+        controller = Controller(wine)
+        assert wine.txsend("post", "2424").returncode == 0
+        controller.wait_for_log("[_ThreadProc]Alread Excuted Update Process[tx_updater]")
+        # Jobs run one at a time: once the next one has started, the update job is over.
+        assert wine.txsend("copydata", "7", "nextjob").returncode == 0
+        controller.wait_for_log("[_ThreadProc]Start Job[0] data[nextjob]")
+        assert not os.path.exists(wine.host("C:\\talvex\\tx_updater.exe")), "the updater was fetched"
+        assert not os.path.exists(wine.host("C:\\talvex\\updater-started")), "the updater was started"
+        assert controller.process.poll() is None, "the controller ended"
+    finally:
+        # The stand-in goes first: the controller's stop waits for every Wine process. timeout
+        # passes SIGTERM on to the Wine process it runs.
+        busy.terminate()
+        busy.wait()
+        if controller:
+            controller.stop()
+
+
+PRODUCT_SCENARIOS = [daily_log_of_3_mib_is_discarded_at_the_first_record, notice_is_shown_only_when_its_time_is_newer,
+                     update_skips_an_updater_that_already_runs]
