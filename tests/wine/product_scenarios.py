@@ -114,5 +114,40 @@ def update_skips_an_updater_that_already_runs(wine, peers):
             controller.stop()
 
 
-PRODUCT_SCENARIOS = [daily_log_of_3_mib_is_discarded_at_the_first_record, notice_is_shown_only_when_its_time_is_newer,
+def settings_registry_first_then_file_with_garbage(wine, peers):
+    # The hospital id and the chart code come from the registry when it holds a usable value:
+    # an empty text, a text over 1024 bytes, a number of 0 or data wider than 4 bytes send the
+    # lookup to the settings file, whose chart code is read as atoi reads it. The log upload's
+    # object key shows both.
+    from scenarios import Controller
+
+    key = r"HKCU\Software\talvex_v30"
+    long_id = "L" * 2000
+    cases = [  # registry values (name, type, data), settings file text, hospital id, chart code
+        ([("hospitalid", "REG_SZ", ""), ("chartcode", "REG_DWORD", "7")],
+         "[config]\r\nhospitalid=FILE-HOSP\r\nchartcode=42\r\n", "FILE-HOSP", 7),
+        ([("hospitalid", "REG_SZ", long_id), ("chartcode", "REG_BINARY", "0102030405060708")],
+         "[config]\r\nhospitalid=FILE-HOSP\r\nchartcode=12ab\r\n", "FILE-HOSP", 12),
+        ([("hospitalid", "REG_SZ", "REG-HOSP"), ("chartcode", "REG_DWORD", "0")],
+         "[config]\r\nhospitalid=FILE-HOSP\r\nchartcode=  3030\r\n", "REG-HOSP", 3030),
+        ([], "\x00\xff garbage\r\n[config\r\nchartcode=9\r\n[config]\r\nhospitalid=FILE-HOSP\r\nchartcode=junk\r\n",
+         "FILE-HOSP", 0),
+    ]
+    for values, settings, hospital, chart in cases:
+        shutil.rmtree(wine.host("C:\\talvex"), ignore_errors=True)
+        for name, kind, data in values:
+            wine.reg_add(key, name, kind, data)
+        wine.write("C:\\talvex\\bin\\txconfig.ini", settings.encode("latin-1"))
+        controller = Controller(wine)
+        try:
+            assert wine.txsend("post", "2425").returncode == 0
+            controller.wait_for_log("[OnExcuteV30]data[%s/" % hospital, limit=60)
+            assert "_%05d.zip]" % chart in controller.log(), "chart code %d for %r" % (chart, values)
+        finally:
+            controller.stop()
+            wine.run("reg", "delete", key, "/f")
+            wine.server_wait()
+
+
+PRODUCT_SCENARIOS = [settings_registry_first_then_file_with_garbage, daily_log_of_3_mib_is_discarded_at_the_first_record, notice_is_shown_only_when_its_time_is_newer,
                      update_skips_an_updater_that_already_runs]
