@@ -90,6 +90,8 @@
 #define ERROR_CANNOT_FIND_WND_CLASS 1407L
 // Class already exists.
 #define ERROR_CLASS_ALREADY_EXISTS 1410L
+// Class does not exist.
+#define ERROR_CLASS_DOES_NOT_EXIST 1411L
 // The specified image file did not contain a resource section.
 #define ERROR_RESOURCE_DATA_NOT_FOUND 1812L
 // The specified resource type cannot be found in the image file.
@@ -102,6 +104,8 @@
 #define ERROR_TIMEOUT 1460L
 // The registry could not read in, or write out, or flush, one of the files of the hive.
 #define ERROR_REGISTRY_IO_FAILED 1016L
+// Illegal operation attempted on a registry key that has been marked for deletion.
+#define ERROR_KEY_DELETED 1018L
 // The configuration registry key is invalid.
 #define ERROR_BADKEY 1010L
 // The configuration registry key could not be opened.

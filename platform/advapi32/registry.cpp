@@ -24,31 +24,19 @@ namespace platform {
 
 namespace {
 
-// An opened key: its path and the values it saw when it was opened (or last changed by it).
+// An opened key: its path and the rights it was opened with. A key handle is no snapshot:
+// every query reads the hive as it is then, so a change by another handle or another process
+// is seen at once, as on Windows.
 class RegistryKey : public KernelObject {
  public:
-  RegistryKey(std::string path, REGSAM access, RegKey snapshot)
-      : path_(std::move(path)), access_(access), snapshot_(std::move(snapshot)) {}
+  RegistryKey(std::string path, REGSAM access) : path_(std::move(path)), access_(access) {}
 
   const std::string& path() const { return path_; }
   REGSAM access() const { return access_; }
-  std::optional<RegValue> value(std::string_view name) const {
-    std::lock_guard lock(mutex_);
-    const RegValue* found = snapshot_.find_value(name);
-    if (!found) return std::nullopt;
-    return *found;
-  }
-  void refresh(const RegHive& hive) {
-    const RegKey* key = hive.find_key(path_);
-    std::lock_guard lock(mutex_);
-    snapshot_.values = key ? key->values : std::vector<RegValue>();
-  }
 
  private:
   const std::string path_;
   const REGSAM access_;
-  mutable std::mutex mutex_;
-  RegKey snapshot_;
 };
 
 // What an HKEY names: the current user's root, another (empty) root, or an opened key.
@@ -164,10 +152,8 @@ LSTATUS change_hive(RegHive* hive, Change change) {
   return ERROR_SUCCESS;
 }
 
-LSTATUS open_handle(const std::string& path, REGSAM access, const RegHive& hive, PHKEY result) {
-  const RegKey* key = hive.find_key(path);
-  RegKey snapshot{path, key ? key->values : std::vector<RegValue>()};
-  auto object = std::make_shared<RegistryKey>(path, access & ~kViewFlags, std::move(snapshot));
+LSTATUS open_handle(const std::string& path, REGSAM access, PHKEY result) {
+  auto object = std::make_shared<RegistryKey>(path, access & ~kViewFlags);
   *result = reinterpret_cast<HKEY>(insert_handle(std::move(object)));
   return ERROR_SUCCESS;
 }
@@ -190,7 +176,7 @@ LSTATUS RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD, REGSAM access, PHKEY resul
   std::string path = platform::child_path(target.path, subKey);
   RegHive hive = platform::current_hive();
   if (!path.empty() && !hive.find_key(path)) return ERROR_FILE_NOT_FOUND;
-  return platform::open_handle(path, access, hive, result);
+  return platform::open_handle(path, access, result);
 }
 
 LSTATUS RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD, LPSTR, DWORD options, REGSAM access, LPSECURITY_ATTRIBUTES,
@@ -213,7 +199,7 @@ LSTATUS RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD, LPSTR, DWORD options, RE
   });
   if (status != ERROR_SUCCESS) return status;
   if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
-  return platform::open_handle(path, access, hive, result);
+  return platform::open_handle(path, access, result);
 }
 
 LSTATUS RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD dataSize) {
@@ -223,13 +209,13 @@ LSTATUS RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWORD t
   if (target.other_root) return ERROR_FILE_NOT_FOUND;
   if (!(target.access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
   std::string name = platform::value_name(valueName);
-  std::optional<RegValue> value;
-  if (target.key) {
-    value = target.key->value(name);
-  } else if (const platform::RegKey* root = platform::current_hive().find_key("")) {
-    if (const RegValue* found = root->find_value(name)) value = *found;
-  }
-  if (!value) return ERROR_FILE_NOT_FOUND;
+  RegHive hive = platform::current_hive();
+  const platform::RegKey* opened = hive.find_key(target.path);
+  // A key that went away while it was open: Windows marks such a key deleted.
+  if (!opened && !target.path.empty()) return ERROR_KEY_DELETED;
+  const RegValue* found = opened ? opened->find_value(name) : nullptr;
+  if (!found) return ERROR_FILE_NOT_FOUND;
+  std::optional<RegValue> value = *found;
   if (platform::is_string_type(value->type)) value->data = platform::utf16le_bytes_to_ansi(value->data);
   if (type) *type = value->type;
   if (!dataSize) return ERROR_SUCCESS;
@@ -261,7 +247,6 @@ LSTATUS RegSetValueExA(HKEY key, LPCSTR valueName, DWORD, DWORD type, const BYTE
     *changed = true;
     return ERROR_SUCCESS;
   });
-  if (status == ERROR_SUCCESS && target.key) target.key->refresh(hive);
   return status;
 }
 
@@ -276,7 +261,6 @@ LSTATUS RegDeleteValueA(HKEY key, LPCSTR valueName) {
     *changed = h.delete_value(target.path, name);
     return *changed ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
   });
-  if (status == ERROR_SUCCESS && target.key) target.key->refresh(hive);
   return status;
 }
 

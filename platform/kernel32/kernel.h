@@ -9,8 +9,9 @@
 //   RemoveDirectoryA                   empty folders only (145 otherwise)
 //   DeleteFileA                        32 while a handle that does not share delete is open; 5 on a folder
 //   MoveFileExA                        files only, on the one drive; MOVEFILE_REPLACE_EXISTING (183
-//                                      without it); 32 while the file or the replaced one is open
-//                                      without FILE_SHARE_DELETE; 5 for a read-only or folder target;
+//                                      without it); 32 while the moved file is open without
+//                                      FILE_SHARE_DELETE; 5 while the replaced file is open at all,
+//                                      and for a read-only or folder target;
 //                                      MOVEFILE_WRITE_THROUGH syncs; MOVEFILE_COPY_ALLOWED not needed
 //   GetFileAttributesA                 DIRECTORY, ARCHIVE (every file), READONLY (no owner write bit)
 //   CreateFileA                        GENERIC_READ/WRITE, FILE_SHARE_READ/WRITE/DELETE honoured between
@@ -21,10 +22,16 @@
 //   SetFilePointer, GetFileSize       whole 64-bit offsets
 //   FindFirstFileA, FindFirstFileExA,  DOS wildcards (* ? and *.* for every name); "." and ".." for every
 //   FindNextFileA, FindClose           folder but a drive root; FindExInfoStandard/FindExSearchNameMatch
-//   GetFullPathNameA                   drive-letter paths, rooted and relative paths, . and ..
+//   GetFullPathNameA                   drive-letter paths (the letter as the caller wrote it), rooted
+//                                      and relative paths, . and ..
 //   GetLocalTime, GetSystemTime,       the host clock and the host's local time zone (TZ)
 //   FileTimeToLocalFileTime, FileTimeToSystemTime, SystemTimeToFileTime, GetTickCount
 //   Sleep, GetCurrentThreadId, GetCurrentProcessId, GetCurrentProcess
+//   CreateThread                       runs at once; the stack size is honoured (64 KiB at least),
+//                                      also with STACK_SIZE_PARAM_IS_A_RESERVATION; CREATE_SUSPENDED
+//                                      and any other flag are refused with ERROR_INVALID_PARAMETER
+//                                      (there is no ResumeThread); security attributes ignored
+//   WaitForSingleObject                thread handles only (ERROR_INVALID_HANDLE for others)
 //   InitializeCriticalSection, EnterCriticalSection, LeaveCriticalSection, DeleteCriticalSection
 //   AcquireSRWLockExclusive, ReleaseSRWLockExclusive   static SRWLOCK_INIT supported
 //   InterlockedExchange, InterlockedCompareExchange, InterlockedIncrement, InterlockedDecrement
@@ -48,7 +55,7 @@
 //                                      without execute bits runs, as on Windows) or a "#!" script
 //                                      (through its interpreter); anything else, PE images included,
 //                                      is ERROR_BAD_EXE_FORMAT. Missing file 2, missing folder 3, a
-//                                      folder or an unreadable file 5. The new process is detached: it
+//                                      folder or a file without its owner's read bit 5. The new process is detached: it
 //                                      outlives its parent and is never its child; it has no console
 //                                      (standard handles on the null device) and inherits no handle
 //                                      (bInheritHandles is accepted either way). Arguments are the
@@ -154,6 +161,8 @@ void Sleep(DWORD milliseconds);
 DWORD GetCurrentThreadId();
 DWORD GetCurrentProcessId();
 HANDLE GetCurrentProcess();
+#define CREATE_SUSPENDED 0x00000004u
+#define STACK_SIZE_PARAM_IS_A_RESERVATION 0x00010000u
 HANDLE CreateThread(LPSECURITY_ATTRIBUTES security, SIZE_T stackSize, LPTHREAD_START_ROUTINE start,
                     LPVOID parameter, DWORD flags, LPDWORD threadId);
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);

@@ -1,5 +1,5 @@
-// MoveFileExA: a rename within drive C, with Windows' sharing rules for the moved file and the
-// file it replaces.
+// MoveFileExA: a rename within drive C, with Windows' sharing rules for the moved file (its
+// handles must share delete access) and the file it replaces (it must not be open).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -104,8 +104,10 @@ BOOL MoveFileExA(LPCSTR existing, LPCSTR newName, DWORD flags) {
     platform::ScopedFd target_fd = open_for_check(*target);
     if (target_fd) {
       platform::ShareGuard guard(target_fd.get());
-      if (!delete_shared(target_fd.get())) {
-        SetLastError(ERROR_SHARING_VIOLATION);
+      // A replaced file must not be open at all, whatever its handles share: MoveFileEx
+      // renames over it only once it is closed, and refuses with access denied before.
+      if (!platform::share_compatible(target_fd.get(), platform::kAccessDelete, 0)) {
+        SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
       }
       return rename_file(*source, *target, flags);

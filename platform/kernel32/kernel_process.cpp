@@ -50,14 +50,16 @@ struct ProcessThreadObject : KernelObject {
 
 enum class Probe { kFile, kStop, kMissing };
 
-// One candidate Windows path: a file ends the search, a folder ends it with
-// ERROR_ACCESS_DENIED, anything else lets the search go on with the reason in *error.
+// One candidate Windows path: a file ends the search, a folder or a file its owner may not
+// read ends it with ERROR_ACCESS_DENIED, anything else lets the search go on with the reason
+// in *error. The owner's read bit decides, as the owner's write bit makes a file read-only,
+// so that a program no user may read is refused for root as well.
 Probe probe(const std::string& windows_path, std::string* host_out, DWORD* error) {
   auto host = host_path(windows_path, error);
   if (!host) return Probe::kMissing;
   struct stat st;
   if (::stat(host->c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) {
+    if (S_ISDIR(st.st_mode) || !(st.st_mode & S_IRUSR)) {
       *error = ERROR_ACCESS_DENIED;
       return Probe::kStop;
     }

@@ -122,7 +122,13 @@ HANDLE CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL, LPCSTR name) {
 }
 
 HANDLE CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T stackSize, LPTHREAD_START_ROUTINE start, LPVOID parameter,
-                    DWORD, LPDWORD threadId) {
+                    DWORD flags, LPDWORD threadId) {
+  // A thread always starts at once here: a caller asking for a suspended one would otherwise
+  // find it running before it is ready, so flags this layer does not implement are refused.
+  if ((flags & ~STACK_SIZE_PARAM_IS_A_RESERVATION) || !start) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
   auto thread = std::make_shared<platform::ThreadObject>();
   thread->start = start;
   thread->parameter = parameter;

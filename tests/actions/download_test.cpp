@@ -90,7 +90,7 @@ TEST_F(DownloadTest, FailureLeavesAnAbsentTargetAbsent) {
   }
 }
 
-// A target held open without FILE_SHARE_DELETE cannot be replaced (MoveFileExA gives 32).
+// A target held open cannot be replaced (MoveFileExA refuses an open target with 5).
 TEST_F(DownloadTest, TargetInUseIsNotReplaced) {
   txtest::HttpPeer peer;
   HANDLE held = CreateFileA(kTarget, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);

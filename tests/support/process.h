@@ -20,6 +20,8 @@ ProcessResult run_process(const std::vector<std::string>& argv);
 pid_t start_process(const std::vector<std::string>& argv);
 // Waits for a started program; its exit code, or -1 when killed by a signal.
 int wait_process(pid_t pid);
+// Ends a started program at once, as a crash would end it, and waits for its end.
+void kill_process(pid_t pid);
 
 // Full path of a helper program built beside the tests, or of a project executable.
 std::string helper_path(const std::string& name);

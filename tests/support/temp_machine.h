@@ -2,6 +2,7 @@
 // TX_MACHINE for the test's process (and the processes it starts), removed afterwards.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace txtest {
@@ -19,6 +20,17 @@ class TempMachine {
   void write_file(const std::string& windows_path, const std::string& bytes) const;
   std::string read_file(const std::string& windows_path) const;
   bool exists(const std::string& windows_path) const;
+  bool is_folder(const std::string& windows_path) const;
+  // A file's last-write time, as seconds and nanoseconds since the Unix epoch.
+  struct Time {
+    std::int64_t seconds;
+    long nanoseconds;
+    bool operator==(const Time&) const = default;
+  };
+  Time write_time(const std::string& windows_path) const;
+  void set_write_time(const std::string& windows_path, Time time) const;
+  // Makes a file read-only for its owner, or writable again.
+  void set_read_only(const std::string& windows_path, bool read_only) const;
 
  private:
   std::string root_;

@@ -27,6 +27,8 @@ import threading
 import time
 import traceback
 
+from product_scenarios import PRODUCT_SCENARIOS
+
 WINE = "/usr/lib/wine/wine64"
 WINE_TIMEOUT = 60
 WINDOW = "txcontroller_V30"
@@ -372,6 +374,8 @@ def desktop_shortcuts_by_the_shell(wine, peers):
 
 SCENARIOS = [single_instance_and_requests, window_title_is_the_full_name, settings_registry_first_then_file, update_fetches_and_starts_the_updater,
              notice_is_fetched_and_shown, log_upload_to_moto, desktop_shortcuts_by_the_shell]
+# The product behaviours of tests/wine/product_scenarios.py.
+SCENARIOS += PRODUCT_SCENARIOS
 
 
 

@@ -1,7 +1,9 @@
 // Conformance: _splitpath and _splitpath_s (learn.microsoft.com/cpp/c-runtime-library/
-// reference/splitpath-s-wsplitpath-s). The dot rules for ".profile" and ".." are marked
-// unverified in the project's notes: they are pinned here as "the extension starts at the
-// last dot of the last name", which is what the documentation's description implies.
+// reference/splitpath-s-wsplitpath-s). The dot rules for ".profile" and ".." follow from the
+// reference's description of ext ("the filename extension, including the leading period"),
+// read as: the extension starts at the last dot of the last name, whatever comes before it;
+// Embarcadero's _splitpath reference (docwiki.embarcadero.com, "_splitpath, _wsplitpath":
+// "ext includes the dot preceding the extension") reads the same.
 #include <gtest/gtest.h>
 
 #include <cerrno>

@@ -39,13 +39,17 @@ TEST(CreateDirectory, ResultsAndErrors) {
       {"C:\\talvex\\log\\", {TRUE, 0}},
       {"C:\\missing\\child", {FALSE, ERROR_PATH_NOT_FOUND}},  // only the last name is created
       {"C:\\file.txt", {FALSE, ERROR_ALREADY_EXISTS}},        // a file of that name exists
-      // The drive root: reports disagree between 183 and 5; this layer answers 5.
-      {"C:\\", {FALSE, ERROR_ACCESS_DENIED}},
   };
   for (const auto& c : cases) {
     SetLastError(kSentinel);
     expect_call(c.path, CreateDirectoryA(c.path, nullptr), c.expected);
   }
+  // The drive root cannot be created. Its error is not documented, and reports disagree
+  // between ERROR_ALREADY_EXISTS (Wine gives it) and ERROR_ACCESS_DENIED (this layer's): only
+  // the failure and one of the two are pinned.
+  SetLastError(kSentinel);
+  EXPECT_FALSE(CreateDirectoryA("C:\\", nullptr));
+  EXPECT_TRUE(GetLastError() == ERROR_ALREADY_EXISTS || GetLastError() == ERROR_ACCESS_DENIED) << GetLastError();
   EXPECT_TRUE(machine.exists("C:\\talvex\\log"));
 }
 
@@ -132,9 +136,13 @@ TEST(Files, GetFullPathNameBufferRules) {
   txtest::TempMachine machine;
   char buffer[16];
   LPSTR name = nullptr;
-  // Fits: length without the NUL; one short: the size needed with the NUL.
+  // Fits: length without the NUL; one short: the size needed with the NUL. The separators
+  // become backslashes; the drive letter keeps the caller's case: the function completes the
+  // text it is given and does not look the path up (learn.microsoft.com, GetFullPathNameA:
+  // "This function does not verify that the resulting path and file name are valid",
+  // "GetFullPathName does not convert the specified file name").
   EXPECT_EQ(GetFullPathNameA("c:/a/b.zip", sizeof buffer, buffer, &name), 10u);
-  EXPECT_STREQ(buffer, "C:\\a\\b.zip");
+  EXPECT_STREQ(buffer, "c:\\a\\b.zip");
   EXPECT_STREQ(name, "b.zip");
   EXPECT_EQ(GetFullPathNameA("C:\\a\\b.zip", 10, buffer, nullptr), 11u);
   EXPECT_EQ(GetFullPathNameA("C:\\a\\b.zip", 11, buffer, nullptr), 10u);

@@ -43,17 +43,21 @@ TEST_F(MoveFileTest, MissingSourceOrFolder) {
   EXPECT_TRUE(machine_.exists("C:\\data\\new.bin"));
 }
 
-// Renaming needs delete access to the moved file and to the file it replaces, so a handle
-// that does not share delete blocks either side; one that shares it does not.
-TEST_F(MoveFileTest, OpenHandlesWithoutShareDeleteBlock) {
+// The moved file's handles must share delete access (ERROR_SHARING_VIOLATION otherwise). A
+// file that is replaced must be closed: "A file must also be closed before an application
+// can move it" (learn.microsoft.com, "Moving and Replacing Files"), and MoveFileEx refuses an
+// open destination with ERROR_ACCESS_DENIED even when its handles share delete access (Eryk
+// Sun on bugs.python.org issue 46003, on os.replace over MoveFileExW; Wine does the same).
+TEST_F(MoveFileTest, OpenHandlesBlock) {
   struct Case {
     const char* held;
     DWORD share;
     DWORD error;
   } cases[] = {
-      {"C:\\data\\old.bin", FILE_SHARE_READ | FILE_SHARE_WRITE, ERROR_SHARING_VIOLATION},
+      {"C:\\data\\old.bin", FILE_SHARE_READ | FILE_SHARE_WRITE, ERROR_ACCESS_DENIED},
+      {"C:\\data\\old.bin", FILE_SHARE_READ | FILE_SHARE_DELETE, ERROR_ACCESS_DENIED},
       {"C:\\data\\new.bin", FILE_SHARE_READ | FILE_SHARE_WRITE, ERROR_SHARING_VIOLATION},
-      {"C:\\data\\old.bin", FILE_SHARE_READ | FILE_SHARE_DELETE, ERROR_SUCCESS},
+      {"C:\\data\\new.bin", FILE_SHARE_READ | FILE_SHARE_DELETE, ERROR_SUCCESS},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.held);
@@ -71,7 +75,9 @@ TEST_F(MoveFileTest, FolderTargetIsNotReplaced) {
   ASSERT_TRUE(CreateDirectoryA("C:\\data\\folder", nullptr));
   EXPECT_EQ(move_error("C:\\data\\new.bin", "C:\\data\\folder", MOVEFILE_REPLACE_EXISTING),
             static_cast<DWORD>(ERROR_ACCESS_DENIED));
-  EXPECT_EQ(move_error(nullptr, "C:\\data\\x.bin", 0), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  // No source name: it fails; the error is not documented (this layer gives
+  // ERROR_INVALID_PARAMETER, Wine ERROR_PATH_NOT_FOUND).
+  EXPECT_NE(move_error(nullptr, "C:\\data\\x.bin", 0), static_cast<DWORD>(ERROR_SUCCESS));
 }
 
 }  // namespace

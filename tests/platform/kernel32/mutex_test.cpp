@@ -1,8 +1,11 @@
-// Conformance: named mutexes (learn.microsoft.com, CreateMutexA: an existing name gives a
-// handle to the existing object and ERROR_ALREADY_EXISTS). A fresh creation leaving last
-// error 0 is marked unverified in the project's notes; the layer pins it.
+// Conformance: named mutexes (learn.microsoft.com/windows/win32/api/synchapi/
+// nf-synchapi-createmutexa: an existing name gives a handle to the existing object and
+// ERROR_ALREADY_EXISTS; names are case-sensitive; "Local\" names the session namespace).
+// A fresh creation leaves last error 0: the reference for CreateMutex
+// (learn.microsoft.com/previous-versions/ms959960) tells the creator apart from an opener by
+// GetLastError alone ("Otherwise, the caller created the mutex"), so the call must not leave
+// a stale error behind; the last error is set before each call to catch that.
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include "platform/win32.h"
 #include "tests/support/process.h"
@@ -42,8 +45,7 @@ TEST(NamedMutex, HolderKilledReleasesTheName) {
     if (!seen) Sleep(10);
   }
   ASSERT_TRUE(seen);
-  ::kill(holder, SIGKILL);
-  txtest::wait_process(holder);
+  txtest::kill_process(holder);
   HANDLE after = CreateMutexA(nullptr, TRUE, "Held Name");
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
   CloseHandle(after);

@@ -135,8 +135,8 @@ TEST_F(CreateProcessTest, FailuresGiveWindowsErrorNumbers) {
   }
 }
 
+// The layer refuses a program without its owner's read bit, for root too.
 TEST_F(CreateProcessTest, UnreadableProgramIsAccessDenied) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
   machine.write_file(R"(C:\talvex\locked.exe)", "#!/bin/sh\n");
   ::chmod(machine.host(R"(C:\talvex\locked.exe)").c_str(), 0);
   SetLastError(0xDEAD);
@@ -197,7 +197,7 @@ bool find_in_snapshot(DWORD pid, PROCESSENTRY32* found) {
 
 // learn.microsoft.com, PROCESSENTRY32: szExeFile is the name of the executable file.
 TEST_F(CreateProcessTest, SnapshotNamesStartedProgramsByTheirWindowsFileName) {
-  const std::string korean = platform::utf8_to_ansi("알림.exe");
+  const std::string korean = "\xBE\xCB\xB8\xB2.exe";  // "알림.exe" in code page 949 (Python's cp949 codec)
   programs.install_sleeper(R"(C:\talvex\bin\txnotice.exe)");
   programs.install_sleeper(R"(C:\talvex\알림.exe)");  // names on disk are UTF-8
   machine.write_file(R"(C:\talvex\updater.exe)", "#!/bin/sh\nwhile :; do sleep 1; done\n");

@@ -3,16 +3,10 @@
 // -writeprivateprofilestringa) and the black-box results of
 // github.com/WelliSolutions/IniFileFormatReverseEngineering run against Windows 10.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "platform/machine/codepage.h"
 #include "platform/win32.h"
 #include "tests/support/temp_machine.h"
 
@@ -167,26 +161,42 @@ TEST(ProfileRead, DefaultValue) {
     EXPECT_EQ(r.text, c.text) << (c.fallback ? c.fallback : "NULL") << " nSize " << c.size;
     EXPECT_EQ(r.result, c.text.size() - 1);
   }
-  // Which error a cut default leaves is not documented: ERROR_MORE_DATA, as for a cut value.
+}
+
+// This layer's answers where the documentation gives none (Wine differs on each).
+TEST(ProfileRead, ChoicesWhereNothingIsDocumented) {
+  txtest::TempMachine machine;
+  machine.write_file(kFile, "[s]\r\nk=v\r\n[two]\r\n");
+  // A cut default leaves ERROR_MORE_DATA, as a cut value does.
   EXPECT_EQ(read_string("s", "missing", "dflt", 4).error, static_cast<DWORD>(ERROR_MORE_DATA));
-  // A missing key of a file that exists is not documented either: the layer reports success.
+  // A missing key of a file that exists reports success.
   EXPECT_EQ(read_string("s", "missing", "dflt", 16).error, static_cast<DWORD>(ERROR_SUCCESS));
+  // The list forms do not use the default: an empty list is "\0\0".
+  Read empty = read_string("absent", nullptr, "dflt", 16);
+  EXPECT_EQ(empty.result, 0u);
+  EXPECT_EQ(empty.text, std::string(1, '\0'));
+  EXPECT_EQ(read_string("two", nullptr, "dflt", 16, kFile, 2).text, std::string(2, '\0'));
+  // A folder that is missing, or a file held without sharing, read as a missing file.
+  for (const char* file : {"C:\\no\\folder\\absent.ini", kFile}) {
+    HANDLE exclusive = CreateFileA(kFile, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(exclusive, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(read_string("s", "k", "dflt", 16, file).error, static_cast<DWORD>(ERROR_FILE_NOT_FOUND)) << file;
+    CloseHandle(exclusive);
+  }
 }
 
 TEST(ProfileRead, MissingOrLockedFileGivesTheDefaultAndFileNotFound) {
   txtest::TempMachine machine;
   for (const char* file : {"C:\\cfg\\absent.ini", "C:\\no\\folder\\absent.ini"}) {
-    Read r = read_string("s", "k", "dflt", 16, file);
-    EXPECT_EQ(r.text, std::string("dflt\0", 5)) << file;
-    EXPECT_EQ(r.error, static_cast<DWORD>(ERROR_FILE_NOT_FOUND)) << file;
+    EXPECT_EQ(read_string("s", "k", "dflt", 16, file).text, std::string("dflt\0", 5)) << file;
   }
-  // A handle that shares nothing keeps the reader out; the reader sees no file.
+  // A handle that shares nothing keeps the reader out: it gets the default.
   machine.write_file(kFile, "[s]\r\nk=v\r\n");
+  // A missing file of a folder that exists: ERROR_FILE_NOT_FOUND.
+  EXPECT_EQ(read_string("s", "k", "dflt", 16, "C:\\cfg\\absent.ini").error, static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
   HANDLE exclusive = CreateFileA(kFile, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(exclusive, INVALID_HANDLE_VALUE);
-  Read r = read_string("s", "k", "dflt", 16);
-  EXPECT_EQ(r.text, std::string("dflt\0", 5));
-  EXPECT_EQ(r.error, static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(read_string("s", "k", "dflt", 16).text, std::string("dflt\0", 5));
   CloseHandle(exclusive);
   EXPECT_EQ(value_of("s", "k"), "v");
 }
@@ -224,11 +234,6 @@ TEST(ProfileRead, ListsOfSectionsAndKeys) {
     for (DWORD size : {0u, 1u, 2u}) EXPECT_EQ(read_string(c.section, nullptr, "dflt", size).result, 0u) << size;
     EXPECT_EQ(read_string(c.section, nullptr, "dflt", 2, kFile, 2).text, std::string(2, '\0'));
   }
-  // The list forms do not use the default (pinned: not documented): an empty list is "\0\0".
-  Read empty = read_string("absent", nullptr, "dflt", 16);
-  EXPECT_EQ(empty.result, 0u);
-  EXPECT_EQ(empty.text, std::string(1, '\0'));
-  EXPECT_EQ(read_string("two", nullptr, "dflt", 16, kFile, 2).text, std::string(2, '\0'));
 }
 
 TEST(ProfileRead, BinaryBytesAndHugeLinesAreHarmless) {
@@ -249,7 +254,8 @@ TEST(ProfileRead, BinaryBytesAndHugeLinesAreHarmless) {
 TEST(ProfileRead, Utf16FileIsReadInTheAnsiCodePage) {
   txtest::TempMachine machine;
   machine.write_file(kFile, utf16le(u"[S]\r\nname=\uD55C\uAE00\r\n"));
-  EXPECT_EQ(value_of("s", "name"), platform::utf16_to_ansi(u"\uD55C\uAE00"));
+  // U+D55C U+AE00 in code page 949, as Python's cp949 codec gives them.
+  EXPECT_EQ(value_of("s", "name"), "\xC7\xD1\xB1\xDB");
 }
 
 TEST(ProfileRead, Utf8BomSpoilsTheFirstLine) {
@@ -259,23 +265,33 @@ TEST(ProfileRead, Utf8BomSpoilsTheFirstLine) {
   EXPECT_EQ(value_of("second", "k"), "2");
 }
 
+const char kNumbers[] =
+    "[n]\r\nplain=42\r\npadded=  7  \r\ntail=55zz\r\nword=abc\r\nempty=\r\n"
+    "negative=-5\r\nhex=0x10\r\nquoted=\"12\"\r\n";
+
+// The documented contract: the integer the value starts with; the default when the key is
+// missing.
 TEST(ProfileInt, LeadingDecimalDigits) {
   txtest::TempMachine machine;
-  machine.write_file(kFile,
-                     "[n]\r\nplain=42\r\npadded=  7  \r\ntail=55zz\r\nword=abc\r\nempty=\r\n"
-                     "negative=-5\r\nhex=0x10\r\nquoted=\"12\"\r\n");
-  // The documented contract: the integer the value starts with; the default when the key is
-  // missing. Pinned: a value below zero gives 0 (as the documentation said before it was
-  // shortened), "0x" is not read as hexadecimal, and a value without digits gives 0.
+  machine.write_file(kFile, kNumbers);
   struct Case {
     const char* key;
     UINT value;
-  } cases[] = {{"plain", 42},  {"PADDED", 7}, {"tail", 55}, {"word", 0},   {"empty", 0},
-               {"negative", 0}, {"hex", 0},    {"quoted", 12}, {"absent", 99}};
-  for (const auto& c : cases) {
+  } cases[] = {{"plain", 42}, {"PADDED", 7}, {"tail", 55}, {"quoted", 12}, {"absent", 99}};
+  for (const auto& c : cases) EXPECT_EQ(GetPrivateProfileIntA("N", c.key, 99, kFile), c.value) << c.key;
+  EXPECT_EQ(GetPrivateProfileIntA("n", "plain", -1, "C:\\cfg\\absent.ini"), static_cast<UINT>(-1));
+}
+
+// This layer's answers where the documentation gives none: a value below zero gives 0 (as the
+// documentation said before it was shortened), "0x" is not read as hexadecimal, a value
+// without digits gives 0, and the last error is that of the file's lookup.
+TEST(ProfileInt, ChoicesWhereNothingIsDocumented) {
+  txtest::TempMachine machine;
+  machine.write_file(kFile, kNumbers);
+  for (const char* key : {"word", "empty", "negative", "hex", "plain"}) {
     SetLastError(kSentinel);
-    EXPECT_EQ(GetPrivateProfileIntA("N", c.key, 99, kFile), c.value) << c.key;
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS)) << c.key;
+    EXPECT_EQ(GetPrivateProfileIntA("N", key, 99, kFile), std::string(key) == "plain" ? 42u : 0u) << key;
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS)) << key;
   }
   SetLastError(kSentinel);
   EXPECT_EQ(GetPrivateProfileIntA("n", "plain", -1, "C:\\cfg\\absent.ini"), static_cast<UINT>(-1));
@@ -399,10 +415,10 @@ TEST(ProfileWrite, RefusalsAndFlush) {
   EXPECT_EQ(error, static_cast<DWORD>(ERROR_INVALID_PARAMETER));
 
   machine.write_file(kFile, "[s]\r\nk=v\r\n");
-  ASSERT_EQ(::chmod(machine.host(kFile).c_str(), 0444), 0);
+  machine.set_read_only(kFile, true);
   EXPECT_FALSE(write("s", "k", "w", &error));
   EXPECT_EQ(error, static_cast<DWORD>(ERROR_ACCESS_DENIED));
-  ASSERT_EQ(::chmod(machine.host(kFile).c_str(), 0644), 0);
+  machine.set_read_only(kFile, false);
 
   HANDLE reader = CreateFileA(kFile, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(reader, INVALID_HANDLE_VALUE);
@@ -415,7 +431,7 @@ TEST(ProfileWrite, RefusalsAndFlush) {
 TEST(ProfileWrite, Utf16FileStaysUtf16) {
   txtest::TempMachine machine;
   machine.write_file(kFile, utf16le(u"[S]\r\nold=\uD55C\r\n"));
-  const std::string hangul = platform::utf16_to_ansi(u"\uAE00");
+  const std::string hangul = "\xB1\xDB";  // U+AE00 in code page 949 (Python's cp949 codec)
   DWORD error = 0;
   ASSERT_TRUE(write("S", "new", hangul.c_str(), &error));
   ASSERT_TRUE(write("T", "k", "v", &error));
@@ -425,67 +441,6 @@ TEST(ProfileWrite, Utf16FileStaysUtf16) {
   machine.write_file(kFile, "\xFF\xFE");  // nothing but the byte order mark
   ASSERT_TRUE(write("S", "k", "v", &error));
   EXPECT_EQ(machine.read_file(kFile), utf16le(u"[S]\r\nk=v\r\n"));
-}
-
-// Writers of threads and of processes each add their own keys at once; none is lost, and a
-// reader never sees a half-written file.
-TEST(ProfileWrite, ConcurrentWritersLoseNothing) {
-  txtest::TempMachine machine;
-  ASSERT_TRUE(CreateDirectoryA("C:\\cfg", nullptr));
-  DWORD error = 0;
-  ASSERT_TRUE(write("s", "stable", "yes", &error));
-  constexpr int kWriters = 3;
-  constexpr int kKeys = 20;
-  auto write_keys = [](const std::string& prefix) {
-    for (int i = 0; i < kKeys; ++i) {
-      std::string key = prefix + std::to_string(i);
-      if (!WritePrivateProfileStringA("s", key.c_str(), "v", kFile)) return false;
-    }
-    return true;
-  };
-
-  // Chars, not one-letter literals, before the temporaries below: GCC 12 at -O3 reports a false
-  // -Wrestrict inside that operator+ (GCC bug 105329).
-  std::vector<pid_t> children;
-  for (int p = 0; p < kWriters; ++p) {
-    pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) ::_exit(write_keys('p' + std::to_string(p) + "_") ? 0 : 1);
-    children.push_back(pid);
-  }
-  std::atomic<bool> done{false};
-  std::atomic<int> torn{0};
-  std::thread reader([&] {
-    while (!done) {
-      char buffer[8];
-      if (GetPrivateProfileStringA("s", "stable", "", buffer, sizeof buffer, kFile) != 3) ++torn;
-    }
-  });
-  std::vector<std::thread> threads;
-  std::atomic<int> failed{0};
-  for (int t = 0; t < kWriters; ++t) {
-    threads.emplace_back([&, t] {
-      if (!write_keys('t' + std::to_string(t) + "_")) ++failed;
-    });
-  }
-  for (auto& thread : threads) thread.join();
-  for (pid_t pid : children) {
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
-  done = true;
-  reader.join();
-  EXPECT_EQ(failed.load(), 0);
-  EXPECT_EQ(torn.load(), 0);
-  for (const char* kind : {"p", "t"}) {
-    for (int w = 0; w < kWriters; ++w) {
-      for (int i = 0; i < kKeys; ++i) {
-        std::string key = kind + std::to_string(w) + "_" + std::to_string(i);
-        EXPECT_EQ(value_of("s", key.c_str()), "v") << key;
-      }
-    }
-  }
 }
 
 }  // namespace

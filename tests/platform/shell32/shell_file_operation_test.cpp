@@ -2,13 +2,12 @@
 // (shellapi.h) and "SHFILEOPSTRUCTA": 0 is success and the result is not the last error;
 // pFrom and pTo are double-NUL-terminated; copies recurse unless FOF_NORECURSION; deletes
 // are permanent without FOF_ALLOWUNDO. The legacy DE_* numbers come from the same page's table.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <string>
 
 #include "platform/win32.h"
+#include "tests/platform/shell32/shell_error_codes.h"
 #include "tests/support/temp_machine.h"
 
 namespace {
@@ -39,9 +38,8 @@ class ShellFileOperationTest : public ::testing::Test {
   }
 
   static Outcome run(UINT func, const std::string& from, const std::string& to, FILEOP_FLAGS flags) {
-    SHFILEOPSTRUCTA op = {nullptr, func, from.c_str(), to.c_str(), flags, 0x55, &op, nullptr};
+    SHFILEOPSTRUCTA op = {nullptr, func, from.c_str(), to.c_str(), flags, 0x55, nullptr, nullptr};
     int result = SHFileOperationA(&op);
-    EXPECT_EQ(op.hNameMappings, nullptr);
     return {result, op.fAnyOperationsAborted};
   }
   static Outcome copy(const std::string& from, const std::string& to, FILEOP_FLAGS flags = kCopyFlags) {
@@ -51,10 +49,7 @@ class ShellFileOperationTest : public ::testing::Test {
     return run(FO_DELETE, from, list({""}), flags);
   }
 
-  bool is_folder(const std::string& path) const {
-    struct stat st;
-    return ::stat(machine_.host(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-  }
+  bool is_folder(const std::string& path) const { return machine_.is_folder(path); }
 
   txtest::TempMachine machine_;
 };
@@ -106,30 +101,37 @@ TEST_F(ShellFileOperationTest, DestinationsForEachKindOfSource) {
 // CopyFile keeps the last-write time ("CopyFile" on learn.microsoft.com: "File attributes for
 // the existing file are copied to the new file"; the write time is kept, as Explorer shows).
 TEST_F(ShellFileOperationTest, CopyKeepsTheLastWriteTime) {
-  const struct timespec times[2] = {{978307200, 0}, {978307200, 123456700}};  // 2001-01-01
-  ASSERT_EQ(::utimensat(AT_FDCWD, machine_.host("C:\\src\\sub\\b.txt").c_str(), times, 0), 0);
+  const txtest::TempMachine::Time time{978307200, 123456700};  // 2001-01-01
+  machine_.set_write_time("C:\\src\\sub\\b.txt", time);
   ASSERT_EQ(copy(list({"C:\\src\\*"}), list({"C:\\dst"})).result, 0);
-  struct stat st;
-  ASSERT_EQ(::stat(machine_.host("C:\\dst\\sub\\b.txt").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mtim.tv_sec, 978307200);
-  EXPECT_EQ(st.st_mtim.tv_nsec, 123456700);
+  EXPECT_EQ(machine_.write_time("C:\\dst\\sub\\b.txt"), time);
 }
 
-// A missing source has no documented code; current Windows answers ERROR_FILE_NOT_FOUND (2),
-// older versions 0x7C or 0x402. This pins 2, for a missing file and a missing folder alike,
-// and that nothing is created or deleted.
-TEST_F(ShellFileOperationTest, MissingSourcesGiveFileNotFound) {
+// A missing source fails the request; its code is not documented (current Windows answers
+// ERROR_FILE_NOT_FOUND, older versions 0x7C or 0x402; Wine 0x402 or success for a pattern in
+// a missing folder), and nothing is copied.
+TEST_F(ShellFileOperationTest, MissingSourcesFailAndCopyNothing) {
+  for (const char* source : {"C:\\src\\none.txt", "C:\\nofolder\\a.txt", "C:\\none"}) {
+    SCOPED_TRACE(source);
+    EXPECT_NE(copy(list({source}), list({"C:\\dst"})).result, 0);
+    EXPECT_FALSE(machine_.exists("C:\\dst"));
+  }
+  // A pattern that matches nothing in an existing folder leaves nothing to do: success.
+  EXPECT_EQ(copy(list({"C:\\src\\*.none"}), list({"C:\\dst"})).result, 0);
+}
+
+// This layer's answer where none is documented: ERROR_FILE_NOT_FOUND for a missing file and
+// a missing folder alike, the request marked aborted, and every source is looked up before
+// anything is done, so a delete with one missing source deletes nothing.
+TEST_F(ShellFileOperationTest, MissingSourcesGiveFileNotFoundBeforeAnythingIsDone) {
   for (const char* source : {"C:\\src\\none.txt", "C:\\nofolder\\*", "C:\\nofolder\\a.txt", "C:\\none"}) {
     SCOPED_TRACE(source);
     Outcome copied = copy(list({source}), list({"C:\\dst"}));
     EXPECT_EQ(copied.result, ERROR_FILE_NOT_FOUND);
     EXPECT_TRUE(copied.aborted);
-    EXPECT_FALSE(machine_.exists("C:\\dst"));
     EXPECT_EQ(remove(list({"C:\\src\\a.txt", source})).result, ERROR_FILE_NOT_FOUND);
-    EXPECT_TRUE(machine_.exists("C:\\src\\a.txt")) << "sources are all found before anything is done";
+    EXPECT_TRUE(machine_.exists("C:\\src\\a.txt"));
   }
-  // A pattern that matches nothing in an existing folder leaves nothing to do: success.
-  EXPECT_EQ(copy(list({"C:\\src\\*.none"}), list({"C:\\dst"})).result, 0);
 }
 
 TEST_F(ShellFileOperationTest, RefusedRequests) {

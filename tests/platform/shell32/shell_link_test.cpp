@@ -105,12 +105,15 @@ TEST_F(ShellLinkTest, HeaderBytes) {
   // HasLinkInfo | HasWorkingDir | IsUnicode: no icon was set, and no ID list is written.
   EXPECT_EQ(dword_at(bytes, 0x14), 0x02u | 0x10u | 0x80u);
   EXPECT_EQ(dword_at(bytes, 0x18), static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE));
-  WIN32_FIND_DATAA found{};
-  HANDLE find = FindFirstFileA(kTarget, &found);
-  ASSERT_NE(find, INVALID_HANDLE_VALUE);
-  FindClose(find);
-  EXPECT_EQ(dword_at(bytes, 0x2C), found.ftLastWriteTime.dwLowDateTime);
-  EXPECT_EQ(dword_at(bytes, 0x30), found.ftLastWriteTime.dwHighDateTime);
+  // The target's write time as a FILETIME: 100-nanosecond intervals since 1601-01-01 UTC,
+  // from the host's own stat of the file, 11644473600 seconds before the Unix epoch.
+  struct stat target {};
+  ASSERT_EQ(::stat(machine_.host(kTarget).c_str(), &target), 0);
+  const unsigned long long write_time =
+      (static_cast<unsigned long long>(target.st_mtim.tv_sec) + 11644473600ull) * 10000000ull +
+      static_cast<unsigned long long>(target.st_mtim.tv_nsec) / 100;
+  EXPECT_EQ(dword_at(bytes, 0x2C), static_cast<DWORD>(write_time & 0xFFFFFFFFu));
+  EXPECT_EQ(dword_at(bytes, 0x30), static_cast<DWORD>(write_time >> 32));
   EXPECT_EQ(dword_at(bytes, 0x34), 1234u);
   EXPECT_EQ(static_cast<LONG>(dword_at(bytes, 0x38)), 0);
   EXPECT_EQ(dword_at(bytes, 0x40) & 0xFFFF, 0u);  // HotKey

@@ -6,6 +6,7 @@
 
 #include "platform/win32.h"
 #include "tests/support/temp_machine.h"
+#include "tests/support/wide.h"
 
 namespace {
 
@@ -32,9 +33,9 @@ class UserQueue : public ::testing::Test {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = QueueProc;
-    wc.lpszClassName = u"UserQueueTest";
+    wc.lpszClassName = TX_WIDE("UserQueueTest");
     RegisterClassExW(&wc);
-    window_ = CreateWindowExW(0, u"UserQueueTest", u"queue", WS_OVERLAPPEDWINDOW, 0, 0, 0, 0, nullptr, nullptr,
+    window_ = CreateWindowExW(0, TX_WIDE("UserQueueTest"), TX_WIDE("queue"), WS_OVERLAPPEDWINDOW, 0, 0, 0, 0, nullptr, nullptr,
                               nullptr, nullptr);
     ASSERT_NE(window_, nullptr);
   }

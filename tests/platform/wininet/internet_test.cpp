@@ -366,8 +366,11 @@ TEST_F(InternetTest, LargeBodyStreamsInBoundedMemory) {
   InternetCloseHandle(file);
 }
 
-// libcurl is loaded by the first Internet handle and unloaded with the last, whichever kind it
-// is (a sanitized build keeps it); the next session loads it again.
+// libcurl is loaded by the first Internet handle and unloaded with the last (a sanitized build
+// keeps it); the next session loads it again. Handles are closed children first, as WinINet
+// requires ("Client applications must close all HINTERNET handles derived from the HINTERNET
+// handle to be closed before calling InternetCloseHandle", learn.microsoft.com, "About
+// HINTERNET Handles").
 TEST(InternetLibraryTest, LibcurlIsMappedOnlyWhileAHandleIsOpen) {
   txtest::TempMachine machine;
   txtest::HttpPeer peer;
@@ -380,14 +383,14 @@ TEST(InternetLibraryTest, LibcurlIsMappedOnlyWhileAHandleIsOpen) {
     EXPECT_TRUE(txtest::library_mapped("libcurl.so"));
     HINTERNET file = InternetOpenUrlA(session, peer.url("bytes/25000").c_str(), nullptr, 0, 0, 0);
     ASSERT_NE(file, nullptr);
-    EXPECT_TRUE(InternetCloseHandle(session));
-    EXPECT_TRUE(txtest::library_mapped("libcurl.so")) << "the open URL still needs it";
     std::string buffer(30000, '\0');
     DWORD got = 0;
     EXPECT_TRUE(InternetReadFile(file, buffer.data(), 30000, &got));
     EXPECT_EQ(buffer.substr(0, got), pattern(25000).substr(0, got));
     EXPECT_GT(got, 0u);
     EXPECT_TRUE(InternetCloseHandle(file));
+    EXPECT_TRUE(txtest::library_mapped("libcurl.so")) << "the session still needs it";
+    EXPECT_TRUE(InternetCloseHandle(session));
     EXPECT_EQ(txtest::library_mapped("libcurl.so"), !platform::kCurlUnloads) << "round " << round;
   }
 }

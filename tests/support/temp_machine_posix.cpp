@@ -1,7 +1,9 @@
 #include "tests/support/temp_machine.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -48,6 +50,28 @@ std::string TempMachine::read_file(const std::string& windows_path) const {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+bool TempMachine::is_folder(const std::string& windows_path) const {
+  return std::filesystem::is_directory(host(windows_path));
+}
+
+TempMachine::Time TempMachine::write_time(const std::string& windows_path) const {
+  struct stat st {};
+  if (::stat(host(windows_path).c_str(), &st) != 0) throw std::runtime_error("no file " + windows_path);
+  return {st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
+}
+
+void TempMachine::set_write_time(const std::string& windows_path, Time time) const {
+  const struct timespec times[2] = {{time.seconds, time.nanoseconds}, {time.seconds, time.nanoseconds}};
+  if (::utimensat(AT_FDCWD, host(windows_path).c_str(), times, 0) != 0) {
+    throw std::runtime_error("cannot set the time of " + windows_path);
+  }
+}
+
+void TempMachine::set_read_only(const std::string& windows_path, bool read_only) const {
+  std::filesystem::permissions(host(windows_path), std::filesystem::perms::owner_write,
+                               read_only ? std::filesystem::perm_options::remove : std::filesystem::perm_options::add);
 }
 
 bool TempMachine::exists(const std::string& windows_path) const {

@@ -1,6 +1,7 @@
 #include "tests/support/process.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -39,6 +40,11 @@ int wait_process(pid_t pid) {
   while (waitpid(pid, &status, 0) < 0) {
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void kill_process(pid_t pid) {
+  ::kill(pid, SIGKILL);
+  wait_process(pid);
 }
 
 ProcessResult run_process(const std::vector<std::string>& argv) {

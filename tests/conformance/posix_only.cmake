@@ -1,0 +1,50 @@
+# What of tests/platform is not built for Windows, in one place, each with its reason.
+#
+# POSIX-only: cases that test our own machinery (the machine folder, the mapping of paths
+# onto the host, loading shared libraries, the layer's internal headers), not a Win32 call.
+# A whole file where the file is about such machinery; single cases by their GoogleTest name.
+set(tx_posix_only_files
+  # the mapping of Windows paths onto the machine folder
+  machine/path_map_test.cpp
+  # the machine's hive file: its text, damaged files, changes of several processes to it
+  advapi32/registry_hive_test.cpp
+  # the session boundary between users of one machine folder: Wine has no such boundary
+  user32/user_other_user_test.cpp
+  # several writers of one profile file at once: a guarantee of this layer, not of Windows
+  kernel32/profile_writers_test.cpp
+)
+set(tx_posix_only_cases
+  # this layer refuses the creation flags it does not implement; Windows honours them
+  CreateThread.FlagsThisLayerDoesNotImplementAreRefused
+  # undocumented; this layer refuses a handle that names no open key
+  Registry.RegCloseKeyRefusesWhatIsNoOpenKey
+  # undocumented answers of the profile functions that this layer pins
+  ProfileRead.ChoicesWhereNothingIsDocumented
+  ProfileInt.ChoicesWhereNothingIsDocumented
+  # undocumented results of SHFileOperationA for missing sources that this layer pins
+  ShellFileOperationTest.MissingSourcesGiveFileNotFoundBeforeAnythingIsDone
+)
+
+# Not yet built for Windows: their cases check Win32 calls but still reach into the machine
+# folder or POSIX calls for their fixtures. Each leaves this list once its fixtures have a
+# Windows form.
+set(tx_not_yet_ported_files
+  kernel32/process_test.cpp
+  kernel32/resources_test.cpp
+  shell32/shell_link_test.cpp
+  user32/user_process_test.cpp
+  user32/user_resources_test.cpp
+  user32/user_txsend_test.cpp
+  wininet/internet_test.cpp
+)
+
+set(tx_not_yet_ported_cases
+  # one of its requests never returns under Wine (the run's two-minute limit ends it): to be
+  # split request by request, so that the one that waits is found
+  ShellFileOperationTest.RefusedRequests
+)
+
+# Helper programs (tests/helpers) that the Windows cases start.
+set(tx_conformance_helpers
+  tx_mutex_holder
+)

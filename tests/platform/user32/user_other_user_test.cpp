@@ -1,0 +1,88 @@
+// The window endpoint's session boundary (SECURITY.md): a window of one user answers no
+// process of another user, even one that reaches its socket (root does). The host runs as
+// the unprivileged user "nobody" over a machine folder made its own; this test's process,
+// root, is the other user. Both ends check: the sender refuses a window of another user,
+// and the receiver drops a connection from one unread.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/user32/user_frame.h"
+#include "platform/win32.h"
+#include "tests/support/process.h"
+#include "tests/support/temp_machine.h"
+
+namespace {
+
+constexpr char kClass[] = "TxOtherUserClass";
+constexpr char kTitle[] = "window of another user";
+constexpr uid_t kNobody = 65534;
+
+std::string read_text(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(UserOtherUser, NeitherEndTalksToAProcessOfAnotherUser) {
+  if (::geteuid() != 0) GTEST_SKIP() << "starting a process of another user needs root";
+  txtest::TempMachine machine;
+  const std::string log = machine.root() + "/host.log";
+  { std::ofstream touch(log); }
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(machine.root())) {
+    ASSERT_EQ(::chown(entry.path().c_str(), kNobody, kNobody), 0);
+  }
+  ASSERT_EQ(::chown(machine.root().c_str(), kNobody, kNobody), 0);
+  pid_t host = txtest::start_process({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                                      txtest::helper_path("tx_window_host"), kClass, kTitle, log});
+  // The host lays out the machine folder as its own: this process uses the layer only once
+  // the host's window is registered, so that nothing of the folder is root's.
+  const std::filesystem::path windows = machine.root() + "/run/windows";
+  auto registered = [&] {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(windows, error)) {
+      if (entry.path().extension() == ".window") return true;
+    }
+    return false;
+  };
+  for (int i = 0; i < 1000 && !registered(); ++i) ::usleep(10000);
+  HWND window = FindWindowA(kClass, kTitle);
+  ASSERT_NE(window, nullptr) << "the host of user nobody made no window";
+
+  SetLastError(0xDEAD);
+  EXPECT_EQ(SendMessageA(window, WM_USER + 1, 20, 2), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+
+  // Past the sender's check: a whole frame straight to the socket is dropped unread.
+  char name[32];
+  std::snprintf(name, sizeof name, "%016llx.sock",
+                static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(window)));
+  const std::string path = machine.root() + "/run/windows/" + name;
+  int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(path.size(), sizeof address.sun_path);
+  std::memcpy(address.sun_path, path.data(), path.size());
+  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  auto header = platform::user::make_header(platform::user::FrameKind::send,
+                                            reinterpret_cast<std::uintptr_t>(window), WM_USER + 1);
+  ASSERT_EQ(::write(fd, &header, sizeof header), static_cast<ssize_t>(sizeof header));
+  platform::user::FrameHeader reply{};
+  // Closed without an answer: the end of the stream, or a reset since the frame went unread.
+  EXPECT_LE(::read(fd, &reply, sizeof reply), 0) << "the receiver answered another user";
+  ::close(fd);
+
+  txtest::kill_process(host);
+  EXPECT_EQ(read_text(log), "") << "a message of another user reached the window";
+}
+
+}  // namespace

@@ -1,0 +1,127 @@
+#!/usr/bin/env python3
+"""The platform layer's conformance cases, built for Windows, under Wine.
+
+Usage: conformance.py BUILD_BIN_DIR [GTEST_FILTER]
+BUILD_BIN_DIR holds conformance_tests.exe (tests/conformance), its test-helpers\\ and
+conformance_posix_only.txt, the cases of the built files that stay POSIX-only.
+
+One fresh prefix for the run (the scenarios' own, see scenarios.py). Every case runs in a Wine
+process of its own, with drive C: pointed at a fresh folder tree: the prefix's Windows and
+program folders linked in, the user's profile linked in but for an empty desktop. The case
+therefore starts on an empty C:, as a POSIX case starts on an empty machine folder, and leaves
+nothing for the next one. A case listed in wine_divergences.py is expected to fail; any other
+case must pass. Prints one line per case and a summary; exits non-zero on any unexpected
+outcome.
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from scenarios import Wine  # noqa: E402
+from wine_divergences import DIVERGENCES  # noqa: E402
+
+CASE_TIMEOUT = 120
+
+
+def list_cases(wine, exe, negative):
+    listed = wine.run(exe, "--gtest_list_tests", "--gtest_filter=" + negative)
+    if listed.returncode != 0:
+        raise RuntimeError("cannot list the cases: " + listed.stdout + listed.stderr)
+    cases, suite = [], None
+    for line in listed.stdout.splitlines():
+        if not line.strip() or line.startswith("Running main"):
+            continue
+        if not line.startswith(" "):
+            suite = line.split()[0]
+        else:
+            cases.append(suite + line.split()[0])
+    return cases
+
+
+class FreshDriveC:
+    """C: of the prefix pointed at a new folder tree for one case, and back afterwards."""
+
+    def __init__(self, wine):
+        self.drive_c = os.path.join(wine.prefix, "drive_c")
+        self.link = os.path.join(wine.prefix, "dosdevices", "c:")
+
+    def __enter__(self):
+        self.root = tempfile.mkdtemp(prefix="tx-drive-c-")
+        # The Windows folder is a folder of its own whose entries link to the prefix's, so a
+        # file a case writes there (a profile file named without a folder) goes with the case.
+        for name in os.listdir(self.drive_c):
+            if name == "windows":
+                os.mkdir(os.path.join(self.root, name))
+                for entry in os.listdir(os.path.join(self.drive_c, name)):
+                    os.symlink(os.path.join(self.drive_c, name, entry), os.path.join(self.root, name, entry))
+            elif name != "users":
+                os.symlink(os.path.join(self.drive_c, name), os.path.join(self.root, name))
+        users = os.path.join(self.drive_c, "users")
+        for user in os.listdir(users):
+            profile = os.path.join(self.root, "users", user)
+            os.makedirs(profile)
+            for entry in os.listdir(os.path.join(users, user)):
+                if entry != "Desktop":
+                    os.symlink(os.path.join(users, user, entry), os.path.join(profile, entry))
+            os.mkdir(os.path.join(profile, "Desktop"))
+        os.unlink(self.link)
+        os.symlink(self.root, self.link)
+        return self
+
+    def __exit__(self, *exc):
+        os.unlink(self.link)
+        os.symlink("../drive_c", self.link)
+        shutil.rmtree(self.root, ignore_errors=True)
+
+
+def run_case(wine, exe, case):
+    with FreshDriveC(wine):
+        result = wine.run(exe, "--gtest_filter=" + case, limit=CASE_TIMEOUT)
+    output = result.stdout + result.stderr
+    if result.returncode == 0 and "[  SKIPPED ]" in output:
+        return "skipped", output
+    return ("passed" if result.returncode == 0 else "failed"), output
+
+
+def main():
+    bin_dir = os.path.abspath(sys.argv[1])
+    exe = os.path.join(bin_dir, "conformance_tests.exe")
+    with open(os.path.join(bin_dir, "conformance_posix_only.txt")) as f:
+        posix_only = f.read().strip()
+    chosen = sys.argv[2] if len(sys.argv) > 2 else "*"
+    wine = Wine(bin_dir)
+    wine.env["TX_FRESH_DRIVE_C"] = "1"
+    counts = {"passed": 0, "skipped": 0, "known divergence": 0, "failed": 0}
+    started = time.monotonic()
+    try:
+        print("wineboot: %.1f s" % wine.boot(), flush=True)
+        cases = list_cases(wine, exe, chosen + ("-" + posix_only if posix_only else ""))
+        for case in cases:
+            case_started = time.monotonic()
+            outcome, output = run_case(wine, exe, case)
+            expected_failure = case in DIVERGENCES
+            if expected_failure and outcome == "failed":
+                outcome = "known divergence"
+            elif expected_failure:
+                outcome = "failed"
+                output += "\nlisted in wine_divergences.py but no longer fails: take it off the list\n"
+            counts[outcome] += 1
+            print("%-16s %s (%.1f s)" % (outcome.upper(), case, time.monotonic() - case_started), flush=True)
+            if outcome == "failed":
+                print(output, flush=True)
+            elif outcome == "known divergence":
+                print("    Windows: %s\n    source: %s" % DIVERGENCES[case][:2], flush=True)
+    finally:
+        wine.kill()
+    print("%d passed, %d skipped, %d known divergences, %d failed (%.1f s)" %
+          (counts["passed"], counts["skipped"], counts["known divergence"], counts["failed"],
+           time.monotonic() - started))
+    return 1 if counts["failed"] else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

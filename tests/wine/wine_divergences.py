@@ -1,0 +1,72 @@
+"""Conformance cases on which Wine and the Windows documentation disagree, by GoogleTest name.
+
+Each case listed here still runs under Wine (tests/wine/conformance.py) and reports; it is
+counted as a known divergence while it fails, and as a failure once it passes (Wine has caught
+up, or the case changed: take it off the list). Every entry says what Windows is documented to
+do, where that is written, and what Wine does instead. docs/windows-build.md keeps the same
+table for readers.
+"""
+
+# case name: (what Windows is documented to do, the source, what Wine 8.0 does instead)
+DIVERGENCES = {
+    "Registry.BothViewFlagsTogetherAreRefused": (
+        "KEY_WOW64_64KEY and KEY_WOW64_32KEY together fail with ERROR_INVALID_PARAMETER",
+        "learn.microsoft.com/windows/win32/winprog64/accessing-an-alternate-registry-view",
+        "RegOpenKeyExA and RegCreateKeyExA accept both and succeed"),
+    "Registry.StringsStoredWithoutTheirNulAreReadWithout": (
+        "REG_SZ data is answered as stored: it may lack its terminating NUL",
+        "learn.microsoft.com/windows/win32/api/winreg/nf-winreg-regqueryvalueexa (Remarks)",
+        "RegQueryValueExA adds a NUL to \"abc\" stored without one and answers 4 bytes"),
+    "ProfileRead.LayoutRulesOfWindows": (
+        "a line whose first non-blank character is ';' is a comment; a section line without ']' ends its name at the line end",
+        'github.com/WelliSolutions/IniFileFormatReverseEngineering (black-box results on Windows 10), documentation/Comments.md and GetPrivateProfileString.md',
+        "';comment=hidden' is read as key ';comment'; '[open' without ']' names no section"),
+    "ProfileRead.BufferSizesCutTheValue": (
+        'a value cut to nSize - 1 leaves ERROR_MORE_DATA',
+        'github.com/WelliSolutions/IniFileFormatReverseEngineering (black-box results on Windows 10)',
+        'the last error stays ERROR_SUCCESS, or untouched for nSize 0'),
+    "ProfileRead.LongValueIsCutToTheBuffer": (
+        'a value cut to nSize - 1 leaves ERROR_MORE_DATA',
+        'github.com/WelliSolutions/IniFileFormatReverseEngineering (black-box results on Windows 10)',
+        'the last error stays ERROR_SUCCESS'),
+    "ProfileRead.ListsOfSectionsAndKeys": (
+        'the lists are cut to nSize - 2 and double-NUL-terminated, nSize < 2 gives 0, and a cut list leaves ERROR_MORE_DATA',
+        'github.com/WelliSolutions/IniFileFormatReverseEngineering (black-box results on Windows 10); learn.microsoft.com nf-winbase-getprivateprofilestringa (Return value)',
+        'counts and cuts the lists otherwise, and sets no ERROR_MORE_DATA'),
+    "ProfileRead.Utf8BomSpoilsTheFirstLine": (
+        'a UTF-8 byte order mark is not understood and spoils the first line',
+        'github.com/WelliSolutions/IniFileFormatReverseEngineering (black-box results on Windows 10)',
+        'skips the byte order mark'),
+    "ProfileWrite.EditsKeepEveryOtherLineByteForByte": (
+        "a write changes only its own line and keeps every other byte, and a new key goes after the section's last key",
+        'github.com/WelliSolutions/IniFileFormatReverseEngineering (black-box results on Windows 10)',
+        'moves or rewrites other lines and places new keys elsewhere'),
+    "ProfileWrite.NewSectionSpacing": (
+        'a new section is written after a blank line',
+        'github.com/WelliSolutions/IniFileFormatReverseEngineering (black-box results on Windows 10)',
+        'adds no blank line'),
+    "ProfileWrite.CreatesTheFileButNotItsFolder": (
+        'a write that creates the file succeeds with last error ERROR_FILE_NOT_FOUND',
+        'github.com/WelliSolutions/IniFileFormatReverseEngineering (black-box results on Windows 10)',
+        'leaves ERROR_SUCCESS'),
+    "ProfileWrite.RefusalsAndFlush": (
+        'a read-only file is not written (FILE_ATTRIBUTE_READONLY: applications cannot write to it); all-NULL names flush and return FALSE',
+        'learn.microsoft.com/windows/win32/fileio/file-attribute-constants; nf-winbase-writeprivateprofilestringa',
+        'running as root, writes the read-only file; a NULL section gives ERROR_PATH_NOT_FOUND'),
+    "ProfileWrite.Utf16FileStaysUtf16": (
+        'a UTF-16LE file stays UTF-16LE and a new section follows a blank line',
+        'github.com/WelliSolutions/IniFileFormatReverseEngineering (black-box results on Windows 10)',
+        'adds no blank line before the new section'),
+    "ShellFileOperationTest.SourceHeldWithoutReadSharingStopsTheCopy": (
+        "a file held open without FILE_SHARE_READ cannot be opened for reading, so it is not copied",
+        "learn.microsoft.com/windows/win32/fileio/creating-and-opening-files (sharing rules)",
+        "SHFileOperationA copies it and reports success"),
+    "ShellFileOperationTest.NoRecursionStaysAtTheFirstLevel": (
+        "FOF_NORECURSION: only the local folder, no recursion into subfolders",
+        "learn.microsoft.com/windows/win32/api/shellapi/ns-shellapi-shfileopstructa (fFlags)",
+        "copies and deletes subfolders as well"),
+    "ShellFileOperationTest.DeleteStopsAtAFileHeldWithoutDeleteSharing": (
+        "a file held open without FILE_SHARE_DELETE cannot be deleted, so the delete stops there and reports it",
+        "learn.microsoft.com/windows/win32/api/fileapi/nf-fileapi-deletefilea (Remarks)",
+        "removes the tree and reports no aborted operation"),
+}
