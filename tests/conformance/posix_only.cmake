@@ -35,6 +35,7 @@ set(tx_not_yet_ported_files
   user32/user_process_test.cpp
   user32/user_resources_test.cpp
   user32/user_txsend_test.cpp
+  wininet/content_length_test.cpp
   wininet/internet_test.cpp
 )
 

@@ -31,8 +31,13 @@ std::string quoted(const std::string& argument) {
 }
 
 std::string command_line(const std::vector<std::string>& argv) {
+  // Appended piece by piece: a literal before the temporary makes GCC 12 at -O3 report a false
+  // -Wrestrict inside operator+ (GCC bug 105329).
   std::string line;
-  for (const auto& a : argv) line += (line.empty() ? "" : " ") + quoted(a);
+  for (const auto& a : argv) {
+    if (!line.empty()) line += ' ';
+    line += quoted(a);
+  }
   return line;
 }
 
