@@ -4,10 +4,13 @@ Each scenario takes the run's Wine prefix and peers, as scenarios.py's own do, a
 an empty C:\\talvex. scenarios.py adds PRODUCT_SCENARIOS to its list.
 """
 import datetime
+import io
 import os
 import random
 import shutil
 import time
+import urllib.parse
+import zipfile
 
 LOG_ROTATE_SIZE = 3 * 1024 * 1024
 MARKER = b"old records of the day\r\n"
@@ -149,5 +152,57 @@ def settings_registry_first_then_file_with_garbage(wine, peers):
             wine.server_wait()
 
 
+def log_upload_archive_holds_the_log_folder(wine, peers):
+    # The archive that arrives in S3 holds every file of the log folder under the staging
+    # folder's name, names in the ANSI code page (949) with backslashes, each file's last write
+    # time as local time, and nothing whose name starts with a dot.
+    from scenarios import Controller, bucket_keys, s3_request
+
+    address = peers["moto_address"]
+    korean = b"\xC1\xF8\xB7\xE1".decode("cp949")
+    written = 1710074096  # 2024-03-10 12:34:56 UTC: an even second, as DOS times keep them
+    files = {  # path below C:\talvex\log: bytes, or None for what must stay out
+        "app.log": b"first record\r\n",
+        korean + ".log": b"named in code page 949\r\n",
+        "sub\\deep.bin": bytes(range(256)),
+        ".hidden": None,
+        ".cache\\inner.log": None,
+    }
+    for name, data in files.items():
+        wine.write("C:\\talvex\\log\\" + name, data if data is not None else b"left out")
+        os.utime(wine.host("C:\\talvex\\log\\" + name), (written, written))
+    wine.write("C:\\talvex\\bin\\txconfig.ini", "[config]\r\nhospitalid=H0077\r\nchartcode=7\r\n")
+    controller = Controller(wine)
+    try:
+        assert wine.txsend("post", "2425").returncode == 0
+        deadline = time.monotonic() + 60
+        keys = []
+        while time.monotonic() < deadline and not keys:
+            keys = [k for k in bucket_keys(address) if k.startswith("H0077/")]
+            time.sleep(0.5)
+        assert keys, "no archive arrived in the bucket; log:\n" + controller.log()
+        status, body = s3_request(address, "GET", "/" + urllib.parse.quote(keys[0]))
+        assert status == 200, status
+    finally:
+        controller.stop()
+
+    archive = zipfile.ZipFile(io.BytesIO(body))
+    # Names without the UTF-8 flag are read as code page 437, which gives back every byte.
+    entries = {info.orig_filename.encode("cp437"): info for info in archive.infolist()}
+    day = datetime.datetime.now().day
+    expected = {b"bulogzip\\", b"bulogzip\\conlog\\", b"bulogzip\\conlog\\Log_%02d.log" % day,
+                b"bulogzip\\sub\\"}
+    expected |= {b"bulogzip\\" + name.encode("cp949") for name, data in files.items() if data is not None}
+    assert set(entries) == expected, sorted(entries)
+    local = time.localtime(written)[:6]
+    for name, data in files.items():
+        if data is None:
+            continue
+        info = entries[b"bulogzip\\" + name.encode("cp949")]
+        assert info.flag_bits & 0x800 == 0, "%s: names are not marked UTF-8" % name
+        assert archive.read(info) == data, name
+        assert info.date_time == local, "%s: %r, not the local %r" % (name, info.date_time, local)
+
+
 PRODUCT_SCENARIOS = [settings_registry_first_then_file_with_garbage, daily_log_of_3_mib_is_discarded_at_the_first_record, notice_is_shown_only_when_its_time_is_newer,
-                     update_skips_an_updater_that_already_runs]
+                     update_skips_an_updater_that_already_runs, log_upload_archive_holds_the_log_folder]
