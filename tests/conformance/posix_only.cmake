@@ -44,9 +44,6 @@ set(tx_not_yet_ported_files
 )
 
 set(tx_not_yet_ported_cases
-  # the icon reader is a Unix program started from Wine: it runs and reads the file, but its
-  # output does not come back through the pipe the case gives it
-  Resources.FaviconIsTheIconFileLaidOutByteForByte
   # TranslateAcceleratorA answers 0 under Wine for Alt+'/' as WM_SYSCHAR; its documentation
   # speaks of WM_KEYDOWN and WM_SYSKEYDOWN: to be settled with a key-down form of the case
   Resources.TranslateAcceleratorSendsCommandWithHighWordOne

@@ -176,9 +176,11 @@ TEST(Resources, FaviconIsTheIconFileLaidOutByteForByte) {
   machine.write_file("C:\\favicon.ico", icon);
   std::vector<std::string> reader = txtest::python_tool("tests/platform/user32/read_ico.py");
   reader.push_back(machine.host_tool_path("C:\\favicon.ico"));
+  // The answer comes back in a file (tests/support/host_tools.h).
+  reader.push_back(machine.host_tool_path("C:\\favicon.txt"));
   auto result = txtest::run_process(reader);
   EXPECT_EQ(result.exit_code, 0) << result.output;
-  EXPECT_EQ(result.output,
+  EXPECT_EQ(txtest::host_tool_answer(machine, "C:\\favicon.txt"),
             "file=16958 entry=64x64 colours=0 reserved=0 planes=0 bits=32 size=16936 offset=22 header=40 "
             "bitmap=64x128 planes=1 bits=32 compression=0 image=16384 ppm=2835x2835 mask=512\n");
 }
