@@ -10,6 +10,10 @@ set(tx_posix_only_files
   advapi32/registry_hive_test.cpp
   # the session boundary between users of one machine folder: Wine has no such boundary
   user32/user_other_user_test.cpp
+  # the reader of compiled resource images, which stands in for the loader's resource section
+  kernel32/res_file_test.cpp
+  # the accelerator matching inside this layer's TranslateAcceleratorA
+  user32/resources_accel_test.cpp
   # several writers of one profile file at once: a guarantee of this layer, not of Windows
   kernel32/profile_writers_test.cpp
 )
@@ -21,6 +25,8 @@ set(tx_posix_only_cases
   # undocumented answers of the profile functions that this layer pins
   ProfileRead.ChoicesWhereNothingIsDocumented
   ProfileInt.ChoicesWhereNothingIsDocumented
+  # undocumented: LoadResource takes the handles FindResource gave; this layer refuses others
+  Resources.LoadResourceRefusesHandlesItDidNotGive
   # undocumented results of SHFileOperationA for missing sources that this layer pins
   ShellFileOperationTest.MissingSourcesGiveFileNotFoundBeforeAnythingIsDone
 )
@@ -30,16 +36,17 @@ set(tx_posix_only_cases
 # Windows form.
 set(tx_not_yet_ported_files
   kernel32/process_test.cpp
-  kernel32/resources_test.cpp
   shell32/shell_link_test.cpp
   user32/user_process_test.cpp
-  user32/user_resources_test.cpp
   user32/user_txsend_test.cpp
   wininet/content_length_test.cpp
   wininet/internet_test.cpp
 )
 
 set(tx_not_yet_ported_cases
+  # TranslateAcceleratorA answers 0 under Wine for Alt+'/' as WM_SYSCHAR; its documentation
+  # speaks of WM_KEYDOWN and WM_SYSKEYDOWN: to be settled with a key-down form of the case
+  Resources.TranslateAcceleratorSendsCommandWithHighWordOne
   # one of its requests never returns under Wine (the run's two-minute limit ends it): to be
   # split request by request, so that the one that waits is found
   ShellFileOperationTest.RefusedRequests

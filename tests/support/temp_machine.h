@@ -17,6 +17,8 @@ class TempMachine {
   const std::string& root() const { return root_; }
   // Host path of a Windows path under C:\, for preparing and checking files directly.
   std::string host(const std::string& windows_path) const;
+  // The same file as the host's programs name it (tests/support/host_tools.h).
+  std::string host_tool_path(const std::string& windows_path) const;
   void write_file(const std::string& windows_path, const std::string& bytes) const;
   std::string read_file(const std::string& windows_path) const;
   bool exists(const std::string& windows_path) const;

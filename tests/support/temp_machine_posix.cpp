@@ -38,6 +38,8 @@ std::string TempMachine::host(const std::string& windows_path) const {
   return root_ + "/drive_c" + rest;
 }
 
+std::string TempMachine::host_tool_path(const std::string& windows_path) const { return host(windows_path); }
+
 void TempMachine::write_file(const std::string& windows_path, const std::string& bytes) const {
   std::filesystem::path path = host(windows_path);
   std::filesystem::create_directories(path.parent_path());

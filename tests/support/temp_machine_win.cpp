@@ -44,6 +44,15 @@ TempMachine::~TempMachine() = default;
 
 std::string TempMachine::host(const std::string& windows_path) const { return backslashed(windows_path); }
 
+// The runner names drive C: as a host folder in TX_HOST_DRIVE_C.
+std::string TempMachine::host_tool_path(const std::string& windows_path) const {
+  const char* drive_c = std::getenv("TX_HOST_DRIVE_C");
+  if (!drive_c) throw std::runtime_error("TX_HOST_DRIVE_C is not set: run the case through tests/wine/conformance.py");
+  std::string path = drive_c;
+  for (char c : windows_path.substr(2)) path += c == '\\' ? '/' : c;
+  return path;
+}
+
 void TempMachine::write_file(const std::string& windows_path, const std::string& bytes) const {
   std::string path = host(windows_path);
   make_parents(path);

@@ -95,6 +95,10 @@ def main():
     chosen = sys.argv[2] if len(sys.argv) > 2 else "*"
     wine = Wine(bin_dir)
     wine.env["TX_FRESH_DRIVE_C"] = "1"
+    # Where the cases' host programs (python3, lnkinfo) and their files are: tests/support/host_tools.h.
+    wine.env["TX_HOST_DRIVE"] = "Z:"
+    wine.env["TX_SOURCE_DIR"] = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    wine.env["TX_HOST_DRIVE_C"] = FreshDriveC(wine).link
     counts = {"passed": 0, "skipped": 0, "known divergence": 0, "failed": 0}
     started = time.monotonic()
     try:

@@ -9,6 +9,10 @@ table for readers.
 
 # case name: (what Windows is documented to do, the source, what Wine 8.0 does instead)
 DIVERGENCES = {
+    "Resources.LoadStringTruncatesToTheBufferAndTerminates": (
+        "a string longer than the buffer is truncated and null-terminated: a buffer of 1 character receives the NUL alone",
+        "learn.microsoft.com/windows/win32/api/winuser/nf-winuser-loadstringw (cchBufferMax)",
+        "LoadStringW with cchBufferMax 1 answers 0 and leaves the buffer unwritten"),
     "Registry.BothViewFlagsTogetherAreRefused": (
         "KEY_WOW64_64KEY and KEY_WOW64_32KEY together fail with ERROR_INVALID_PARAMETER",
         "learn.microsoft.com/windows/win32/winprog64/accessing-an-alternate-registry-view",

@@ -1,26 +1,23 @@
 // Conformance: the kernel32 resource functions over the controller's resource script, compiled by
-// windres and linked into this test program (tx_link_resources in tests/CMakeLists.txt).
+// windres and linked into this test program (tx_link_resources, res/CMakeLists.txt).
 //
 // Expected values: learn.microsoft.com, FindResourceExA, ACCELTABLEENTRY,
 // "Resource-Definition Statements" (ACCELERATORS, LANGUAGE), "ICONS" (ms997538 for ICONDIR,
 // ICONDIRENTRY and GRPICONDIR), BITMAPINFOHEADER, and "System Error Codes (1700-3999)".
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <set>
 #include <string>
 #include <tuple>
 #include <vector>
 
-#include "platform/kernel32/res_file.h"
 #include "platform/win32.h"
 #include "tests/platform/resource_image.h"
+#include "tests/support/host_tools.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_machine.h"
+#include "tests/support/wide.h"
 
 namespace {
 
@@ -100,7 +97,10 @@ TEST(Resources, FindResourceErrorsNameWhatIsMissing) {
       {program(), RT_MENU, MAKEINTRESOURCEA(110), 0, ERROR_RESOURCE_NAME_NOT_FOUND},
       {program(), "BINARY", MAKEINTRESOURCEA(139), kEnglishUs, ERROR_RESOURCE_LANG_NOT_FOUND},
       {program(), RT_MENU, MAKEINTRESOURCEA(109), kKorean, ERROR_RESOURCE_LANG_NOT_FOUND},
+#ifndef _WIN32
+      // This layer's kernel32 module has no resource section; Windows' kernel32.dll has one.
       {GetModuleHandleA("kernel32"), RT_MENU, MAKEINTRESOURCEA(109), 0, ERROR_RESOURCE_DATA_NOT_FOUND},
+#endif
   };
   for (const Case& c : cases) {
     SetLastError(kSentinel);
@@ -115,8 +115,8 @@ TEST(Resources, FindResourceAcceptsTheDocumentedSpellings) {
   // Names compare in upper case; "#139" is ordinal 139 (FindResourceExA, Remarks).
   EXPECT_EQ(FindResourceA(program(), MAKEINTRESOURCEA(139), "binary"), reference);
   EXPECT_EQ(FindResourceA(nullptr, "#139", "Binary"), reference);
-  EXPECT_EQ(FindResourceW(program(), MAKEINTRESOURCEW(139), u"BINARY"), reference);
-  EXPECT_EQ(FindResourceExW(program(), u"BINARY", u"#139", kKorean), reference);
+  EXPECT_EQ(FindResourceW(program(), MAKEINTRESOURCEW(139), TX_WIDE("BINARY")), reference);
+  EXPECT_EQ(FindResourceExW(program(), TX_WIDE("BINARY"), TX_WIDE("#139"), kKorean), reference);
   // MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL) leaves the choice to the loader.
   EXPECT_EQ(FindResourceExA(program(), "BINARY", MAKEINTRESOURCEA(139), 0), reference);
   EXPECT_NE(FindResourceExA(program(), RT_MENU, MAKEINTRESOURCEA(109), kEnglishUs), nullptr);
@@ -173,11 +173,14 @@ TEST(Resources, FaviconIsTheIconFileLaidOutByteForByte) {
   EXPECT_EQ(static_cast<BYTE>(icon[62 + 16384]) & 0x80, 0x80) << "bottom-left bit of the mask";
 
   // Read back by a reader that shares no code with the layer.
-  const std::string path = machine.root() + "/favicon.ico";
-  std::ofstream(path, std::ios::binary).write(icon.data(), static_cast<std::streamsize>(icon.size()));
-  auto result = txtest::run_process({"/usr/bin/python3", TX_SOURCE_DIR "/tests/platform/user32/read_ico.py", path});
+  machine.write_file("C:\\favicon.ico", icon);
+  std::vector<std::string> reader = txtest::python_tool("tests/platform/user32/read_ico.py");
+  reader.push_back(machine.host_tool_path("C:\\favicon.ico"));
+  // The answer comes back in a file (tests/support/host_tools.h).
+  reader.push_back(machine.host_tool_path("C:\\favicon.txt"));
+  auto result = txtest::run_process(reader);
   EXPECT_EQ(result.exit_code, 0) << result.output;
-  EXPECT_EQ(result.output,
+  EXPECT_EQ(txtest::host_tool_answer(machine, "C:\\favicon.txt"),
             "file=16958 entry=64x64 colours=0 reserved=0 planes=0 bits=32 size=16936 offset=22 header=40 "
             "bitmap=64x128 planes=1 bits=32 compression=0 image=16384 ppm=2835x2835 mask=512\n");
 }
@@ -239,85 +242,6 @@ TEST(Resources, AcceleratorTableHoldsTheTwoAltCharacters) {
     EXPECT_EQ((entry.flags & 0x80) != 0, i == 1) << i;
     EXPECT_EQ(entry.ansi, keys[i]);
     EXPECT_EQ(entry.id, 104);
-  }
-}
-
-// ---- The .res reader on damaged input ----
-
-// A well-formed image: the format marker, an ordinal resource, a named one.
-std::vector<BYTE> small_res_image() {
-  std::vector<BYTE> out;
-  auto dword = [&](DWORD v) { for (int i = 0; i < 4; ++i) out.push_back(static_cast<BYTE>(v >> (8 * i))); };
-  auto word = [&](WORD v) { out.push_back(static_cast<BYTE>(v)); out.push_back(static_cast<BYTE>(v >> 8)); };
-  dword(0), dword(32), word(0xFFFF), word(0), word(0xFFFF), word(0), dword(0), word(0), word(0), dword(0), dword(0);
-  // Type 10, name 7, three bytes of data padded to four.
-  dword(3), dword(32), word(0xFFFF), word(10), word(0xFFFF), word(7), dword(0), word(0x30), word(1033),
-      dword(0), dword(0);
-  out.insert(out.end(), {'a', 'b', 'c', 0});
-  // Type "AB" (6 bytes with its NUL), name 2, padding to a DWORD, no data.
-  dword(0), dword(36), word('A'), word('B'), word(0), word(0xFFFF), word(2), word(0), dword(0), word(0),
-      word(1042), dword(0), dword(0);
-  return out;
-}
-
-TEST(Resources, ResReaderReadsAWellFormedImage) {
-  const std::vector<BYTE> image = small_res_image();
-  auto entries = platform::parse_res_file(image);
-  ASSERT_TRUE(entries);
-  ASSERT_EQ(entries->size(), 2u);
-  EXPECT_EQ((*entries)[0].type.ordinal, 10);
-  EXPECT_EQ((*entries)[0].language, kEnglishUs);
-  EXPECT_EQ(std::string((*entries)[0].data.begin(), (*entries)[0].data.end()), "abc");
-  EXPECT_TRUE((*entries)[1].type.matches(platform::ResourceId::from_name(u"ab")));
-  EXPECT_EQ((*entries)[1].language, kKorean);
-}
-
-TEST(Resources, ResReaderRefusesDamagedImages) {
-  const std::vector<BYTE> good = small_res_image();
-  auto with = [&](size_t offset, std::vector<BYTE> bytes) {
-    std::vector<BYTE> out = good;
-    std::copy(bytes.begin(), bytes.end(), out.begin() + static_cast<std::ptrdiff_t>(offset));
-    return out;
-  };
-  struct Case {
-    const char* what;
-    std::vector<BYTE> image;
-  } cases[] = {
-      {"empty", {}},
-      {"marker cut short", std::vector<BYTE>(good.begin(), good.begin() + 31)},
-      {"marker with data", with(0, {1})},
-      {"marker header not 32", with(4, {33})},
-      {"header size below the minimum", with(36, {28})},
-      {"header size past the end", with(36, {0xFF, 0xFF, 0xFF, 0x7F})},
-      {"data size past the end", with(32, {0xFF, 0xFF, 0xFF, 0xFF})},
-      {"name runs into the fixed fields", with(82, std::vector<BYTE>(22, 'C'))},
-      {"cut inside the first header", std::vector<BYTE>(good.begin(), good.begin() + 40)},
-      {"cut inside the data", std::vector<BYTE>(good.begin(), good.begin() + 66)},
-      {"trailing bytes", [&] { auto v = good; v.insert(v.end(), {1, 2, 3, 4, 5}); return v; }()},
-  };
-  for (const Case& c : cases) EXPECT_FALSE(platform::parse_res_file(c.image)) << c.what;
-
-  // Every prefix and every single-byte corruption must be read without reading outside the
-  // input (the sanitizer build makes that a hard failure); only whole entries may remain.
-  for (size_t length = 0; length < good.size(); ++length) {
-    auto entries = platform::parse_res_file(std::span<const BYTE>(good.data(), length));
-    if (entries) {
-      // The marker alone, or the first resource with or without its padding.
-      EXPECT_TRUE(length == 32 || length == 67 || length == 68) << length;
-    }
-  }
-  for (size_t offset = 0; offset < good.size(); ++offset) {
-    for (BYTE value : {BYTE{0x00}, BYTE{0x7F}, BYTE{0xFF}}) {
-      std::vector<BYTE> damaged = good;
-      damaged[offset] = value;
-      auto entries = platform::parse_res_file(damaged);
-      if (entries) {
-        for (const auto& entry : *entries) {
-          EXPECT_GE(entry.data.data(), damaged.data());
-          EXPECT_LE(entry.data.data() + entry.data.size(), damaged.data() + damaged.size());
-        }
-      }
-    }
   }
 }
 
