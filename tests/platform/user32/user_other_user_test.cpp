@@ -78,6 +78,9 @@ TEST(UserOtherUser, NeitherEndTalksToAProcessOfAnotherUser) {
   ASSERT_EQ(::write(fd, &header, sizeof header), static_cast<ssize_t>(sizeof header));
   platform::user::FrameHeader reply{};
   // Closed without an answer: the end of the stream, or a reset since the frame went unread.
+  // The wait is bounded, so a receiver that neither answers nor closes cannot hang the run.
+  const timeval limit{10, 0};
+  ASSERT_EQ(::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit), 0);
   EXPECT_LE(::read(fd, &reply, sizeof reply), 0) << "the receiver answered another user";
   ::close(fd);
 
