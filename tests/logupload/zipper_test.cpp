@@ -1,7 +1,6 @@
 // CZipper against real readers: minizip's own unzip and Info-ZIP's zipinfo and unzip.
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -21,10 +20,9 @@
 #include <vector>
 
 #include "logupload/zipper.h"
+#include "tests/support/held_file.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_machine.h"
-
-extern char** environ;
 
 namespace {
 
@@ -84,46 +82,6 @@ std::vector<std::string> zipinfo_names(const std::string& host_path) {
 void make_folder(const txtest::TempMachine& machine, const std::string& windows_path) {
   std::filesystem::create_directories(machine.host(windows_path));
 }
-
-// A file held open by another process through the layer until the object goes: its
-// standard input is closed then, which ends the helper even if this test fails.
-class HeldFile {
- public:
-  HeldFile(const std::string& windows_path, const char* share) {
-    int to_child[2];
-    int from_child[2];
-    if (pipe2(to_child, O_CLOEXEC) != 0 || pipe2(from_child, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, to_child[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, from_child[1], 1);
-    std::string program = txtest::helper_path("tx_hold_file");
-    char* argv[] = {program.data(), const_cast<char*>(windows_path.c_str()), const_cast<char*>(share), nullptr};
-    int rc = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(to_child[0]);
-    ::close(from_child[1]);
-    stdin_ = to_child[1];
-    if (rc != 0) throw std::runtime_error("cannot start " + program);
-    char line[64] = {};
-    ssize_t n = ::read(from_child[0], line, sizeof line - 1);
-    ::close(from_child[0]);
-    status_ = n > 0 ? std::string(line, static_cast<size_t>(n)) : std::string();
-  }
-  ~HeldFile() {
-    ::close(stdin_);
-    txtest::wait_process(pid_);
-  }
-  HeldFile(const HeldFile&) = delete;
-  HeldFile& operator=(const HeldFile&) = delete;
-
-  bool held() const { return status_ == "held\n"; }
-
- private:
-  pid_t pid_ = -1;
-  int stdin_ = -1;
-  std::string status_;
-};
 
 std::string random_bytes(size_t size, unsigned seed) {
   std::mt19937 generator(seed);
@@ -217,7 +175,7 @@ TEST(Zipper, FileHeldOpenElsewhereIsLeftOutAndTheWalkGoesOn) {
     machine.write_file("C:\\talvex\\bulogzip\\c.log", "c");
     std::string archive = machine.host("C:\\talvex\\bulogzip.zip");
     {
-      HeldFile held("C:\\talvex\\bulogzip\\b.log", share);
+      txtest::HeldFile held("C:\\talvex\\bulogzip\\b.log", share);
       ASSERT_TRUE(held.held());
       ASSERT_TRUE(CZipper::ArchiveDirectory("C:\\talvex\\bulogzip"));
       EXPECT_EQ(names_of(read_archive(archive)), (Names{"bulogzip\\", "bulogzip\\a.log", "bulogzip\\c.log"}));
