@@ -1,6 +1,11 @@
 // The log writer, through real writer processes. Writers run under faketime where the
 // result depends on the date, so the day's file name is known.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <filesystem>
 #include <fstream>
@@ -10,6 +15,7 @@
 #include <vector>
 
 #include "common/log_writer.h"
+#include "tests/support/held_file.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_machine.h"
 
@@ -148,21 +154,79 @@ TEST_F(LogWriterTest, TwoThreadsOfOneProcessLoseNothing) {
   EXPECT_EQ(lines.size(), 20000u);
 }
 
+// Ends a started writer within a minute; one that is still running by then is reported with
+// where it waits in the kernel, and killed, so that a hang shows as a failure that says where.
+void ExpectEndsCleanly(pid_t pid) {
+  for (int tick = 0; tick < 600; ++tick) {
+    int status = 0;
+    pid_t done = ::waitpid(pid, &status, WNOHANG);
+    if (done == pid) {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "writer status " << status;
+      return;
+    }
+    if (done < 0 && errno != EINTR) {
+      ADD_FAILURE() << "waitpid: " << std::strerror(errno);
+      return;
+    }
+    ::usleep(100000);
+  }
+  std::ifstream wchan("/proc/" + std::to_string(pid) + "/wchan"), stack("/proc/" + std::to_string(pid) + "/stack");
+  std::stringstream where;
+  where << wchan.rdbuf() << "\n" << stack.rdbuf();
+  txtest::kill_process(pid);
+  ADD_FAILURE() << "writer " << pid << " still running after a minute, waiting in " << where.str();
+}
+
+// Every record of the folder's day files, whichever days the run crossed.
+std::vector<std::string> AllRecords(const txtest::TempMachine& machine) {
+  std::vector<std::string> out;
+  for (const auto& entry : std::filesystem::directory_iterator(machine.host(kFolder))) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string body = text.str();
+    std::size_t start = 0, end;
+    while ((end = body.find("\r\n", start)) != std::string::npos) {
+      out.push_back(body.substr(start, end - start));
+      start = end + 2;
+    }
+    EXPECT_EQ(start, body.size()) << entry.path() << " must end with a whole record";
+  }
+  return out;
+}
+
 // Each record holds the file exclusively: the other process's opens wait for it, so nothing
-// interleaves and nothing is lost.
+// interleaves and nothing is lost. The writers run on the real clock, as two programs of one
+// machine do.
 TEST_F(LogWriterTest, TwoProcessesNeverInterleaveAndLoseNothing) {
   auto writer = [](const std::string& text) {
-    return txtest::start_process({"/usr/bin/faketime", "-f", "@2026-03-07 12:00:00", txtest::helper_path("tx_log_writer"),
-                                  kFolder, "0x1003F", "3000", "1", "0", text});
+    return txtest::start_process({txtest::helper_path("tx_log_writer"), kFolder, "0x1003F", "3000", "1", "0", text});
   };
   pid_t a = writer("A");
   pid_t b = writer("B");
-  ASSERT_EQ(txtest::wait_process(a), 0);
-  ASSERT_EQ(txtest::wait_process(b), 0);
-  std::regex whole(R"(\[2026/03/07 12:\d\d:\d\d\.\d{3}\]\[TXCOINF1\]\[\d+\]\[\d+\] [AB] t0 #\d+)");
-  auto lines = records(7);
+  ExpectEndsCleanly(a);
+  ExpectEndsCleanly(b);
+  std::regex whole(R"(\[\d{4}/\d\d/\d\d \d\d:\d\d:\d\d\.\d{3}\]\[TXCOINF1\]\[\d+\]\[\d+\] [AB] t0 #\d+)");
+  auto lines = AllRecords(machine_);
   EXPECT_EQ(lines.size(), 6000u);
   for (const auto& line : lines) ASSERT_TRUE(std::regex_match(line, whole)) << line;
+}
+
+// A day file that another program keeps open without sharing loses the records written
+// meanwhile, and only those: the writer neither waits for it forever nor damages it, and the
+// first record after the file is let go arrives.
+TEST_F(LogWriterTest, AFileKeptLockedLosesOnlyTheRecordsOfThatTime) {
+  machine_.write_file(day_file(7), "kept\r\n");
+  {
+    txtest::HeldFile held(day_file(7), "exclusive");
+    ASSERT_TRUE(held.held());
+    write("0x1003F", 5);
+  }
+  write("0x1003F", 1, 1, 0, "after");
+  auto lines = records(7);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "kept");
+  EXPECT_NE(lines[1].find("] after t0 #0"), std::string::npos) << lines[1];
 }
 
 }  // namespace
