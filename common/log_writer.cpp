@@ -21,29 +21,21 @@ const DWORD kDeleteRetryDelayMs = 50;
 // Other processes (a second start, the product's other programs) append to the same daily
 // file, each holding it exclusively for one record. An open that meets such a holder is tried
 // again, every millisecond, for up to a quarter of a second: on a busy machine a holder can be
-// descheduled for tens of milliseconds while it holds the file, and its neighbour's record
-// must not be lost to that, nor may records interleave. A file that stays locked, missing or
-// unwritable loses the record as before; after a record lost to a lock that outlasted the
-// whole wait, later records try once each until the file opens again, so that a file another
-// program keeps open does not slow every record down. Both are guarded by g_srwLogFile.
+// descheduled for tens of milliseconds while it holds the file, and a neighbour that writes
+// many records in a row leaves only short gaps between them; a record must not be lost to
+// either, nor may records interleave. A file that stays locked that long, or is missing or
+// unwritable, loses the record as before.
 const DWORD kOpenRetryBudgetMs = 250;
 const DWORD kOpenRetryDelayMs = 1;
-bool g_bLogFileBlocked = false;
 
 FILE* OpenForRecord(const char* path) {
   const DWORD start = GetTickCount();
   for (;;) {
     FILE* file = _fsopen(path, "ab", _SH_DENYRW);
-    if (file) {
-      g_bLogFileBlocked = false;
-      return file;
-    }
+    if (file) return file;
     DWORD error = GetLastError();
     if (error != ERROR_SHARING_VIOLATION && error != ERROR_LOCK_VIOLATION) return nullptr;
-    if (g_bLogFileBlocked || GetTickCount() - start >= kOpenRetryBudgetMs) {
-      g_bLogFileBlocked = true;
-      return nullptr;
-    }
+    if (GetTickCount() - start >= kOpenRetryBudgetMs) return nullptr;
     Sleep(kOpenRetryDelayMs);
   }
 }
