@@ -33,6 +33,23 @@ std::string read_text(const std::string& path) {
   return text.str();
 }
 
+// Ends the host however the test ends: a host left running after a failed assertion would
+// keep the test's output open, and the run would wait for it until its time limit.
+class HostProcess {
+ public:
+  explicit HostProcess(pid_t pid) : pid_(pid) {}
+  ~HostProcess() { end(); }
+  void end() {
+    if (pid_ > 0) txtest::kill_process(pid_);
+    pid_ = -1;
+  }
+  HostProcess(const HostProcess&) = delete;
+  HostProcess& operator=(const HostProcess&) = delete;
+
+ private:
+  pid_t pid_;
+};
+
 TEST(UserOtherUser, NeitherEndTalksToAProcessOfAnotherUser) {
   if (::geteuid() != 0) GTEST_SKIP() << "starting a process of another user needs root";
   txtest::TempMachine machine;
@@ -42,10 +59,11 @@ TEST(UserOtherUser, NeitherEndTalksToAProcessOfAnotherUser) {
     ASSERT_EQ(::chown(entry.path().c_str(), kNobody, kNobody), 0);
   }
   ASSERT_EQ(::chown(machine.root().c_str(), kNobody, kNobody), 0);
-  pid_t host = txtest::start_process({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
-                                      txtest::helper_path("tx_window_host"), kClass, kTitle, log});
+  HostProcess host(txtest::start_process({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                                      txtest::helper_path("tx_window_host"), kClass, kTitle, log}));
   // The host lays out the machine folder as its own: this process uses the layer only once
-  // the host's window is registered, so that nothing of the folder is root's.
+  // the host's window is registered, so that nothing of the folder is root's. A host slowed
+  // by a sanitizer on a busy machine may take a while; a minute is still bounded.
   const std::filesystem::path windows = machine.root() + "/run/windows";
   auto registered = [&] {
     std::error_code error;
@@ -54,7 +72,7 @@ TEST(UserOtherUser, NeitherEndTalksToAProcessOfAnotherUser) {
     }
     return false;
   };
-  for (int i = 0; i < 1000 && !registered(); ++i) ::usleep(10000);
+  for (int i = 0; i < 6000 && !registered(); ++i) ::usleep(10000);
   HWND window = FindWindowA(kClass, kTitle);
   ASSERT_NE(window, nullptr) << "the host of user nobody made no window";
 
@@ -84,7 +102,7 @@ TEST(UserOtherUser, NeitherEndTalksToAProcessOfAnotherUser) {
   EXPECT_LE(::read(fd, &reply, sizeof reply), 0) << "the receiver answered another user";
   ::close(fd);
 
-  txtest::kill_process(host);
+  host.end();
   EXPECT_EQ(read_text(log), "") << "a message of another user reached the window";
 }
 
