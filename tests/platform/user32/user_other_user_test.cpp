@@ -8,6 +8,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -93,7 +94,11 @@ TEST(UserOtherUser, NeitherEndTalksToAProcessOfAnotherUser) {
   ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   auto header = platform::user::make_header(platform::user::FrameKind::send,
                                             reinterpret_cast<std::uintptr_t>(window), WM_USER + 1);
-  ASSERT_EQ(::write(fd, &header, sizeof header), static_cast<ssize_t>(sizeof header));
+  // The receiver may drop the connection before the frame is even written: without
+  // MSG_NOSIGNAL that write would end this process with SIGPIPE.
+  ssize_t sent = ::send(fd, &header, sizeof header, MSG_NOSIGNAL);
+  ASSERT_TRUE(sent == static_cast<ssize_t>(sizeof header) || (sent < 0 && (errno == EPIPE || errno == ECONNRESET)))
+      << std::strerror(errno);
   platform::user::FrameHeader reply{};
   // Closed without an answer: the end of the stream, or a reset since the frame went unread.
   // The wait is bounded, so a receiver that neither answers nor closes cannot hang the run.
