@@ -16,8 +16,6 @@ set(tx_posix_only_files
   user32/resources_accel_test.cpp
   # several writers of one profile file at once: a guarantee of this layer, not of Windows
   kernel32/profile_writers_test.cpp
-  # broken frames sent straight to this layer's window endpoint, a socket Windows does not have
-  user32/user_endpoint_frames_test.cpp
 )
 set(tx_posix_only_cases
   # this layer refuses the creation flags it does not implement; Windows honours them
@@ -39,6 +37,8 @@ set(tx_posix_only_cases
 set(tx_not_yet_ported_files
   kernel32/process_test.cpp
   shell32/shell_link_test.cpp
+  user32/user_process_test.cpp
+  user32/user_txsend_test.cpp
   wininet/content_length_test.cpp
   wininet/internet_test.cpp
 )
@@ -55,5 +55,4 @@ set(tx_not_yet_ported_cases
 # Helper programs (tests/helpers) that the Windows cases start.
 set(tx_conformance_helpers
   tx_mutex_holder
-  tx_window_host
 )
