@@ -7,7 +7,8 @@
 // is. Only a static ELF program, which has no loader, is executed directly and needs one.
 // The start is a double fork: the intermediate child makes a new session, forks the program
 // and exits at once, and the caller reaps it, so the program belongs to no process of ours
-// and outlives its starter. The program's child reports a failure to change folder or to
+// and outlives its starter (snapshots still name the starter as its creator:
+// process_creators.h). The program's child reports a failure to change folder or to
 // execute over a close-on-exec pipe; an exec that succeeds closes the pipe and reports
 // nothing.
 #include <elf.h>
@@ -30,6 +31,7 @@
 #include "platform/kernel32/error_map.h"
 #include "platform/machine/handle_table.h"
 #include "platform/kernel32/kernel.h"
+#include "platform/kernel32/process_creators.h"
 #include "platform/machine/path_map.h"
 #include "platform/machine/process_image.h"
 #include "platform/machine/scoped_handle.h"
@@ -446,6 +448,7 @@ BOOL CreateProcessA(LPCSTR applicationName, LPSTR commandLine, LPSECURITY_ATTRIB
     SetLastError(error);
     return FALSE;
   }
+  platform::record_creator(*pid);
   auto process = std::make_shared<platform::ProcessObject>();
   process->id = static_cast<DWORD>(*pid);
   auto thread = std::make_shared<platform::ProcessThreadObject>();

@@ -13,6 +13,7 @@
 #include "platform/errors.h"
 #include "platform/machine/handle_table.h"
 #include "platform/kernel32/kernel.h"
+#include "platform/kernel32/process_creators.h"
 #include "platform/machine/process_image.h"
 #include "platform/machine/scoped_handle.h"
 
@@ -76,6 +77,7 @@ std::vector<ProcessRecord> list_processes() {
     ProcessRecord record;
     record.id = static_cast<DWORD>(pid);
     if (!read_stat(static_cast<pid_t>(pid), &record)) continue;  // ended meanwhile
+    if (auto creator = recorded_creator(static_cast<pid_t>(pid))) record.parent_id = *creator;
     record.exe_file = process_image_name(static_cast<pid_t>(pid));
     if (record.exe_file.empty()) continue;
     processes.push_back(std::move(record));

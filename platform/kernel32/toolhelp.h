@@ -9,8 +9,10 @@
 //   Process32Next              ERROR_BAD_LENGTH; the end of the list is FALSE with
 //                              ERROR_NO_MORE_FILES. Process32First starts the walk again.
 //   CloseHandle                closes a snapshot (kernel.h)
-// Fields: th32ProcessID, th32ParentProcessID, cntThreads from the kernel; pcPriClassBase the
-// Windows priority class base that the process's nice value corresponds to; cntUsage,
+// Fields: th32ProcessID, cntThreads from the kernel; th32ParentProcessID the creator for a
+// program CreateProcessA started (process_creators.h), else the kernel's parent;
+// pcPriClassBase the Windows priority class base that the process's nice value corresponds
+// to; cntUsage,
 // th32DefaultHeapID, th32ModuleID and dwFlags are 0, as current Windows reports them.
 // szExeFile is the file name of the process's image without folder (platform/machine/process_image.h
 // says how it is found): the Windows file name for a program started from drive C, the

@@ -11,13 +11,20 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/machine/codepage.h"
 #include "platform/win32.h"
 
 namespace {
 
 FILE* g_log = nullptr;
 bool g_dispatching = false;
+
+// The UTF-8 argument as the "W" calls take it.
+std::basic_string<WCHAR> wide(const char* utf8) {
+  int size = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
+  std::basic_string<WCHAR> text(size > 0 ? size - 1 : 0, 0);
+  if (size > 1) MultiByteToWideChar(CP_UTF8, 0, utf8, -1, text.data(), size);
+  return text;
+}
 
 LRESULT fnv1a(const BYTE* bytes, DWORD size) {
   std::uint32_t hash = 2166136261u;
@@ -64,10 +71,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: tx_window_host CLASS TITLE LOG\n");
     return 64;
   }
-  g_log = std::fopen(argv[3], "w");
+  // Binary: each line ends with LF alone on Windows too.
+  g_log = std::fopen(argv[3], "wb");
   if (!g_log) return 65;
-  std::u16string class_name = platform::utf8_to_utf16(argv[1]);
-  std::u16string title = platform::utf8_to_utf16(argv[2]);
+  std::basic_string<WCHAR> class_name = wide(argv[1]);
+  std::basic_string<WCHAR> title = wide(argv[2]);
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
   wc.lpfnWndProc = HostProc;

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <map>
+#include <memory>
 #include <stdexcept>
 
 #include "tests/support/process.h"
@@ -46,12 +47,12 @@ std::map<pid_t, HANDLE>& started() {
   return processes;
 }
 
-HANDLE create(const std::vector<std::string>& argv, HANDLE output) {
+HANDLE create(const std::vector<std::string>& argv, HANDLE output, HANDLE input = nullptr) {
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   if (output) {
     startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdInput = input ? input : GetStdHandle(STD_INPUT_HANDLE);
     startup.hStdOutput = output;
     startup.hStdError = output;
   }
@@ -109,28 +110,71 @@ void kill_process(pid_t pid) {
   wait_process(pid);
 }
 
-ProcessResult run_process(const std::vector<std::string>& argv) {
-  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+namespace {
+
+// A pipe whose one end the started program inherits.
+struct Pipe {
   HANDLE read_end = nullptr;
   HANDLE write_end = nullptr;
-  if (!CreatePipe(&read_end, &write_end, &inherit, 0)) throw std::runtime_error("CreatePipe");
-  SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
-  HANDLE process = nullptr;
-  try {
-    process = create(argv, write_end);
-  } catch (...) {
-    CloseHandle(read_end);
-    CloseHandle(write_end);
-    throw;
+  explicit Pipe(bool child_reads) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    if (!CreatePipe(&read_end, &write_end, &inherit, 0)) throw std::runtime_error("CreatePipe");
+    SetHandleInformation(child_reads ? write_end : read_end, HANDLE_FLAG_INHERIT, 0);
   }
-  CloseHandle(write_end);
+  ~Pipe() {
+    close(read_end);
+    close(write_end);
+  }
+  Pipe(const Pipe&) = delete;
+  Pipe& operator=(const Pipe&) = delete;
+  static void close(HANDLE& end) {
+    if (end) CloseHandle(end);
+    end = nullptr;
+  }
+};
+
+ProcessResult run_with(const std::vector<std::string>& argv, const std::string* input) {
+  Pipe output(false);
+  std::unique_ptr<Pipe> stdin_pipe = input ? std::make_unique<Pipe>(true) : nullptr;
+  HANDLE process = create(argv, output.write_end, stdin_pipe ? stdin_pipe->read_end : nullptr);
+  Pipe::close(output.write_end);
+  if (stdin_pipe) {
+    Pipe::close(stdin_pipe->read_end);
+    DWORD written = 0;
+    WriteFile(stdin_pipe->write_end, input->data(), static_cast<DWORD>(input->size()), &written, nullptr);
+    Pipe::close(stdin_pipe->write_end);
+  }
   ProcessResult result;
   char buffer[4096];
   DWORD n = 0;
-  while (ReadFile(read_end, buffer, sizeof buffer, &n, nullptr) && n > 0) result.output.append(buffer, n);
-  CloseHandle(read_end);
+  while (ReadFile(output.read_end, buffer, sizeof buffer, &n, nullptr) && n > 0) result.output.append(buffer, n);
   result.exit_code = wait_handle(process);
   return result;
+}
+
+}  // namespace
+
+bool process_alive(pid_t pid) {
+  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
+  if (!process) return false;
+  bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+  CloseHandle(process);
+  return running;
+}
+
+// Waits for the end as well: the program's file can be removed only once it has ended.
+void end_process(pid_t pid) {
+  HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
+  if (!process) return;
+  TerminateProcess(process, 1);
+  WaitForSingleObject(process, 10000);
+  CloseHandle(process);
+}
+
+ProcessResult run_process(const std::vector<std::string>& argv) { return run_with(argv, nullptr); }
+
+ProcessResult run_process(const std::vector<std::string>& argv, const std::string& input) {
+  return run_with(argv, &input);
 }
 
 }  // namespace txtest

@@ -21,6 +21,10 @@ class TempMachine {
   std::string host_tool_path(const std::string& windows_path) const;
   void write_file(const std::string& windows_path, const std::string& bytes) const;
   std::string read_file(const std::string& windows_path) const;
+  // Copies a file of the host (a helper program) to a Windows path, over any file there; on
+  // POSIX with the mode a copied file gets on Windows' disks: readable and writable, no
+  // execute bit.
+  void copy_in(const std::string& host_path, const std::string& windows_path) const;
   bool exists(const std::string& windows_path) const;
   bool is_folder(const std::string& windows_path) const;
   // A file's last-write time, as seconds and nanoseconds since the Unix epoch.

@@ -47,6 +47,14 @@ void TempMachine::write_file(const std::string& windows_path, const std::string&
   out << bytes;
 }
 
+void TempMachine::copy_in(const std::string& host_path, const std::string& windows_path) const {
+  std::filesystem::path target = host(windows_path);
+  std::filesystem::create_directories(target.parent_path());
+  std::filesystem::copy_file(host_path, target, std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::permissions(target, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                           std::filesystem::perms::group_read | std::filesystem::perms::others_read);
+}
+
 std::string TempMachine::read_file(const std::string& windows_path) const {
   std::ifstream in(host(windows_path), std::ios::binary);
   std::stringstream text;

@@ -64,6 +64,12 @@ void TempMachine::write_file(const std::string& windows_path, const std::string&
   if (!ok || written != bytes.size()) throw std::runtime_error("cannot write " + path);
 }
 
+void TempMachine::copy_in(const std::string& host_path, const std::string& windows_path) const {
+  std::string path = host(windows_path);
+  make_parents(path);
+  if (!CopyFileA(host_path.c_str(), path.c_str(), FALSE)) throw std::runtime_error("cannot copy to " + path);
+}
+
 std::string TempMachine::read_file(const std::string& windows_path) const {
   HANDLE file = CreateFileA(host(windows_path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                             OPEN_EXISTING, 0, nullptr);

@@ -1,17 +1,18 @@
-// Conformance: CreateProcessA with no application name, command-line splitting, and process
-// snapshots, with real processes.
+// Conformance: CreateProcessA with no application name and process snapshots, with real
+// processes: copies of the sleeper helper (tests/helpers/tx_sleeper.cpp) under the names a
+// case needs. Expected values: learn.microsoft.com, CreateProcessA (lpCommandLine: the spaces
+// rule, ".exe" appended), System Error Codes, PROCESSENTRY32, Process32First/Process32Next.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
-#include <unistd.h>
+#endif
 
-#include <cstring>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "platform/machine/codepage.h"
-#include "platform/kernel32/command_line.h"
 #include "platform/win32.h"
 #include "tests/support/process.h"
 #include "tests/support/started_programs.h"
@@ -19,41 +20,20 @@
 
 namespace {
 
-using Args = std::vector<std::string>;
-
-// learn.microsoft.com, CommandLineToArgvW: the table of examples, each after a program name.
-TEST(CommandLine, SplitsArgumentsAsCommandLineToArgvW) {
-  struct Case {
-    const char* line;
-    Args args;
-  } cases[] = {
-      {R"(prog "abc" d e)", {"prog", "abc", "d", "e"}},
-      {R"(prog a\\\b d"e f"g h)", {"prog", R"(a\\\b)", "de fg", "h"}},
-      {R"(prog a\\\"b c d)", {"prog", R"(a\"b)", "c", "d"}},
-      {R"(prog a\\\\"b c" d e)", {"prog", R"(a\\b c)", "d", "e"}},
-      // Two quotation marks inside a quoted part give one (unverified: the docs' last example,
-      // not stated as a rule; pinned so that the child's arguments stay as CRT programs see them).
-      {R"(prog a"b"" c d)", {"prog", R"(ab" c d)"}},
-      {"prog\ta\t\tb  ", {"prog", "a", "b"}},  // tabs separate; trailing white space is ignored
-      {R"(prog "")", {"prog", ""}},
-      // argv[0]: quotes only group, backslashes are literal.
-      {R"("C:\Program Files\a b.exe" x)", {R"(C:\Program Files\a b.exe)", "x"}},
-      {R"(C:\dir\a\"b x)", {R"(C:\dir\a\"b)", "x"}},
-      {R"(C:\dir\ "x")", {R"(C:\dir\)", "x"}},
-      // Leading white space makes argv[0] empty (documented).
-      {"  x y", {"", "x", "y"}},
-  };
-  for (const auto& c : cases) EXPECT_EQ(platform::split_command_line(c.line), c.args) << c.line;
-  EXPECT_TRUE(platform::split_command_line("").empty());
-}
-
-// learn.microsoft.com, CreateProcessA, lpCommandLine: the example of the spaces rule.
-TEST(CommandLine, ProgramCandidatesFollowTheSpacesRule) {
-  EXPECT_EQ(platform::program_name_candidates(R"(c:\program files\sub dir\program name)"),
-            (Args{R"(c:\program)", R"(c:\program files\sub)", R"(c:\program files\sub dir\program)",
-                  R"(c:\program files\sub dir\program name)"}));
-  EXPECT_EQ(platform::program_name_candidates(R"("c:\program files\a.exe" x y)"), (Args{R"(c:\program files\a.exe)"}));
-  EXPECT_EQ(platform::program_name_candidates(R"(  C:\a.exe)"), (Args{R"(C:\a.exe)"}));
+bool find_in_snapshot(DWORD pid, PROCESSENTRY32* found) {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return false;
+  PROCESSENTRY32 entry = {};
+  entry.dwSize = sizeof entry;
+  bool hit = false;
+  for (BOOL more = Process32First(snapshot, &entry); more && !hit; more = Process32Next(snapshot, &entry)) {
+    if (entry.th32ProcessID == pid) {
+      *found = entry;
+      hit = true;
+    }
+  }
+  CloseHandle(snapshot);
+  return hit;
 }
 
 class CreateProcessTest : public ::testing::Test {
@@ -72,16 +52,9 @@ class CreateProcessTest : public ::testing::Test {
     return ok;
   }
 
-  // A script that records the path it runs as ($0, the host path) in marker.
-  void write_recorder(const std::string& windows_path, const std::string& marker) {
-    machine.write_file(windows_path, "#!/bin/sh\necho \"$0\" > " + marker + "\n");
-  }
-
-  std::string read_host(const std::string& path) {
-    std::ifstream in(path);
-    std::string text;
-    std::getline(in, text);
-    return text;
+  // Waits until the snapshot lists the started program under `name`; false if it never does.
+  static bool listed_as(DWORD pid, const std::string& name, PROCESSENTRY32* entry) {
+    return txtest::eventually([&] { return find_in_snapshot(pid, entry) && name == entry->szExeFile; });
   }
 
   txtest::TempMachine machine;
@@ -89,24 +62,38 @@ class CreateProcessTest : public ::testing::Test {
 };
 
 // The candidates are tried in order and the first that exists runs; ".exe" is added to each.
+// The program that ran is told by the file name the snapshot gives it; its file is then
+// removed (once it has ended: Windows keeps a running program's file), so that the next start
+// must take the next candidate.
 TEST_F(CreateProcessTest, SpacesRuleTriesLongerPrefixesInOrder) {
-  const char* files[] = {R"(C:\program.exe)", R"(C:\program files\sub.exe)", R"(C:\program files\sub dir\program.exe)",
-                         R"(C:\program files\sub dir\program name.exe)"};
-  std::string marker = machine.root() + "/ran";
-  for (const char* file : files) write_recorder(file, marker);
-  for (const char* file : files) {
-    std::filesystem::remove(marker);
-    ASSERT_TRUE(start(R"(c:\program files\sub dir\program name)")) << GetLastError();
-    ASSERT_TRUE(txtest::eventually([&] { return !read_host(marker).empty(); })) << file;
-    EXPECT_EQ(read_host(marker), machine.host(file));
-    std::filesystem::remove(machine.host(file));
+  struct Candidate {
+    const char* file;
+    const char* name;
+  } candidates[] = {
+      {R"(C:\program.exe)", "program.exe"},
+      {R"(C:\program files\sub.exe)", "sub.exe"},
+      {R"(C:\program files\sub dir\program.exe)", "program.exe"},
+      {R"(C:\program files\sub dir\program name.exe)", "program name.exe"},
+  };
+  for (const auto& c : candidates) programs.install_sleeper(c.file);
+  for (const auto& c : candidates) {
+    PROCESS_INFORMATION info = {};
+    ASSERT_TRUE(start(R"(c:\program files\sub dir\program name)", &info)) << GetLastError();
+    PROCESSENTRY32 entry = {};
+    EXPECT_TRUE(listed_as(info.dwProcessId, c.name, &entry)) << c.file << " expected, listed as " << entry.szExeFile;
+    txtest::end_process(static_cast<pid_t>(info.dwProcessId));
+    EXPECT_TRUE(std::filesystem::remove(machine.host(c.file))) << c.file;
   }
   SetLastError(0xDEAD);
   EXPECT_FALSE(start(R"(c:\program files\sub dir\program name)"));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  // Under Wine, C:\Program Files is the prefix's own folder, which outlives the case.
+  std::filesystem::remove(machine.host(R"(C:\program files\sub dir)"));
 }
 
-// learn.microsoft.com, System Error Codes; the cases as CreateProcess reports them.
+// learn.microsoft.com, System Error Codes; the cases as CreateProcess reports them. Where the
+// documentation names no error for a case, the case pins the failure and the errors Windows
+// implementations give (this layer's first, Wine's second).
 TEST_F(CreateProcessTest, FailuresGiveWindowsErrorNumbers) {
   machine.write_file(R"(C:\talvex\notes.exe)", "plain text, not a program\n");
   machine.write_file(R"(C:\talvex\empty.exe)", "");
@@ -115,27 +102,31 @@ TEST_F(CreateProcessTest, FailuresGiveWindowsErrorNumbers) {
   std::filesystem::create_directories(machine.host(R"(C:\talvex\folder.exe)"));
   struct Case {
     const char* line;
-    DWORD error;
+    std::vector<DWORD> errors;
   } cases[] = {
-      {R"(C:\talvex\missing.exe)", ERROR_FILE_NOT_FOUND},
-      {R"(C:\talvex\missing)", ERROR_FILE_NOT_FOUND},  // tried as missing.exe
-      {R"("C:\talvex\missing.exe" --flag)", ERROR_FILE_NOT_FOUND},
-      {"nosuchprogram", ERROR_FILE_NOT_FOUND},  // searched for in every folder of the order
-      {R"(C:\nofolder\x.exe)", ERROR_PATH_NOT_FOUND},
-      {R"(C:\talvex\folder.exe)", ERROR_ACCESS_DENIED},  // a folder
-      {R"(C:\talvex\notes.exe)", ERROR_BAD_EXE_FORMAT},
-      {R"(C:\talvex\empty.exe)", ERROR_BAD_EXE_FORMAT},
-      {R"(C:\talvex\windows.exe)", ERROR_BAD_EXE_FORMAT},  // a PE image: nothing runs one here
-      {R"(C:\talvex\noshell.exe)", ERROR_BAD_EXE_FORMAT},
+      {R"(C:\talvex\missing.exe)", {ERROR_FILE_NOT_FOUND}},
+      {R"(C:\talvex\missing)", {ERROR_FILE_NOT_FOUND}},  // tried as missing.exe
+      {R"("C:\talvex\missing.exe" --flag)", {ERROR_FILE_NOT_FOUND}},
+      {"nosuchprogram", {ERROR_FILE_NOT_FOUND}},  // searched for in every folder of the order
+      {R"(C:\nofolder\x.exe)", {ERROR_PATH_NOT_FOUND, ERROR_FILE_NOT_FOUND}},
+      {R"(C:\talvex\folder.exe)", {ERROR_ACCESS_DENIED, ERROR_FILE_NOT_FOUND}},  // a folder
+      {R"(C:\talvex\notes.exe)", {ERROR_BAD_EXE_FORMAT}},
+      {R"(C:\talvex\empty.exe)", {ERROR_BAD_EXE_FORMAT}},
+      // an MZ header and nothing after it
+      {R"(C:\talvex\windows.exe)", {ERROR_BAD_EXE_FORMAT, ERROR_FILE_NOT_FOUND}},
+      {R"(C:\talvex\noshell.exe)", {ERROR_BAD_EXE_FORMAT}},
   };
   for (const auto& c : cases) {
     SetLastError(0xDEAD);
     EXPECT_FALSE(start(c.line)) << c.line;
-    EXPECT_EQ(GetLastError(), c.error) << c.line;
+    DWORD error = GetLastError();
+    EXPECT_NE(std::find(c.errors.begin(), c.errors.end(), error), c.errors.end()) << c.line << ": error " << error;
   }
 }
 
-// The layer refuses a program without its owner's read bit, for root too.
+#ifndef _WIN32
+// The layer refuses a program without its owner's read bit, for root too. Mode bits are the
+// host's: Windows answers to access control lists instead.
 TEST_F(CreateProcessTest, UnreadableProgramIsAccessDenied) {
   machine.write_file(R"(C:\talvex\locked.exe)", "#!/bin/sh\n");
   ::chmod(machine.host(R"(C:\talvex\locked.exe)").c_str(), 0);
@@ -143,85 +134,91 @@ TEST_F(CreateProcessTest, UnreadableProgramIsAccessDenied) {
   EXPECT_FALSE(start(R"(C:\talvex\locked.exe)"));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
 }
+#endif
 
-// On Windows a program needs no mode bits; the start must not change the file either.
+// On Windows a program needs no mode bits; on POSIX the start must not change the file's.
 TEST_F(CreateProcessTest, ProgramWithoutExecuteBitStartsAndKeepsItsMode) {
   programs.install_sleeper(R"(C:\talvex\bin\txnotice.exe)");
-  const std::string host = machine.host(R"(C:\talvex\bin\txnotice.exe)");
   std::string marker = programs.marker();
   PROCESS_INFORMATION info = {};
   ASSERT_TRUE(start(R"(C:\talvex\bin\txnotice.exe )" + marker, &info)) << GetLastError();
   EXPECT_NE(info.dwProcessId, 0u);
-  EXPECT_EQ(info.dwThreadId, info.dwProcessId);
   EXPECT_EQ(programs.await_marker(marker), static_cast<pid_t>(info.dwProcessId));
+#ifndef _WIN32
+  EXPECT_EQ(info.dwThreadId, info.dwProcessId);  // this layer names a program's thread by its process
   struct stat st;
-  ASSERT_EQ(::stat(host.c_str(), &st), 0);
+  ASSERT_EQ(::stat(machine.host(R"(C:\talvex\bin\txnotice.exe)").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0644u);
+#endif
 }
 
+#ifndef _WIN32
+// A "#!" script stands in for a Windows program on this layer; Windows runs no scripts.
 TEST_F(CreateProcessTest, ScriptWithoutExecuteBitRunsThroughItsInterpreter) {
   std::string marker = machine.root() + "/args";
   machine.write_file(R"(C:\talvex\args.exe)", "#!/bin/sh\necho \"$1|$2\" > " + marker + "\n");
   ASSERT_TRUE(start(R"(C:\talvex\args.exe "two words" a\"b)")) << GetLastError();
-  ASSERT_TRUE(txtest::eventually([&] { return !read_host(marker).empty(); }));
-  EXPECT_EQ(read_host(marker), "two words|a\"b");
+  auto read_marker = [&] {
+    std::ifstream in(marker);
+    std::string text;
+    std::getline(in, text);
+    return text;
+  };
+  ASSERT_TRUE(txtest::eventually([&] { return !read_marker().empty(); }));
+  EXPECT_EQ(read_marker(), "two words|a\"b");
 }
+#endif
 
-// The program is not the starter's child: it keeps running when the starter has ended.
+// The program is not the starter's child: it keeps running when the starter has ended. The
+// starter runs without an output pipe: under Wine the program it starts holds its standard
+// handles, so a pipe would stay open as long as the program runs.
 TEST_F(CreateProcessTest, StartedProgramOutlivesItsStarter) {
   programs.install_sleeper(R"(C:\talvex\bin\txnotice.exe)");
   std::string marker = programs.marker();
-  auto result = txtest::run_process({txtest::helper_path("tx_starter"), R"(C:\talvex\bin\txnotice.exe )" + marker});
-  ASSERT_EQ(result.exit_code, 0) << result.output;
+  pid_t starter = txtest::start_process({txtest::helper_path("tx_starter"), R"(C:\talvex\bin\txnotice.exe )" + marker});
+  ASSERT_EQ(txtest::wait_process(starter), 0);
   pid_t pid = programs.await_marker(marker);
   ASSERT_GT(pid, 0);
-  EXPECT_EQ(std::to_string(pid) + "\n", result.output);
   EXPECT_TRUE(txtest::process_alive(pid));
-}
-
-bool find_in_snapshot(DWORD pid, PROCESSENTRY32* found) {
-  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (snapshot == INVALID_HANDLE_VALUE) return false;
-  PROCESSENTRY32 entry = {};
-  entry.dwSize = sizeof entry;
-  bool hit = false;
-  for (BOOL more = Process32First(snapshot, &entry); more && !hit; more = Process32Next(snapshot, &entry)) {
-    if (entry.th32ProcessID == pid) {
-      *found = entry;
-      hit = true;
-    }
-  }
-  CloseHandle(snapshot);
-  return hit;
 }
 
 // learn.microsoft.com, PROCESSENTRY32: szExeFile is the name of the executable file.
 TEST_F(CreateProcessTest, SnapshotNamesStartedProgramsByTheirWindowsFileName) {
   const std::string korean = "\xBE\xCB\xB8\xB2.exe";  // "알림.exe" in code page 949 (Python's cp949 codec)
   programs.install_sleeper(R"(C:\talvex\bin\txnotice.exe)");
+#ifdef _WIN32
+  programs.install_sleeper("C:\\talvex\\" + korean);  // an ANSI name: the code page is 949
+#else
   programs.install_sleeper(R"(C:\talvex\알림.exe)");  // names on disk are UTF-8
   machine.write_file(R"(C:\talvex\updater.exe)", "#!/bin/sh\nwhile :; do sleep 1; done\n");
+#endif
   struct Case {
     std::string line;
     std::string name;
   } cases[] = {
       {R"(C:\talvex\bin\txnotice.exe)", "txnotice.exe"},
       {"C:\\talvex\\" + korean, korean},  // in the machine's code page
+#ifndef _WIN32
       {R"(C:\talvex\updater.exe)", "updater.exe"},  // a script: the script's name
+#endif
   };
   for (const auto& c : cases) {
     PROCESS_INFORMATION info = {};
     ASSERT_TRUE(start(c.line, &info)) << c.line << " " << GetLastError();
     PROCESSENTRY32 entry = {};
-    ASSERT_TRUE(txtest::eventually([&] { return find_in_snapshot(info.dwProcessId, &entry) && c.name == entry.szExeFile; }))
-        << c.line << " listed as " << entry.szExeFile;
-    EXPECT_EQ(entry.th32ParentProcessID == static_cast<DWORD>(::getpid()), false);
+    ASSERT_TRUE(listed_as(info.dwProcessId, c.name, &entry)) << c.line << " listed as " << entry.szExeFile;
+    // "The identifier of the process that created this process (its parent process)."
+    EXPECT_EQ(entry.th32ParentProcessID, GetCurrentProcessId()) << c.line;
     EXPECT_GE(entry.cntThreads, 1u);
   }
   PROCESSENTRY32 self = {};
-  ASSERT_TRUE(find_in_snapshot(static_cast<DWORD>(::getpid()), &self));
+  ASSERT_TRUE(find_in_snapshot(GetCurrentProcessId(), &self));
+#ifdef _WIN32
+  EXPECT_STREQ(self.szExeFile, "conformance_tests.exe");
+#else
   // Not in drive C: the host file's name.
   EXPECT_EQ(self.szExeFile, std::filesystem::read_symlink("/proc/self/exe").filename().string());
+#endif
 }
 
 TEST(Toolhelp, WalkChecksTheRecordSizeAndEndsWithNoMoreFiles) {
@@ -229,12 +226,13 @@ TEST(Toolhelp, WalkChecksTheRecordSizeAndEndsWithNoMoreFiles) {
   HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
   ASSERT_NE(snapshot, INVALID_HANDLE_VALUE);
   PROCESSENTRY32 entry = {};
-  // Unverified: the error for a short dwSize is not documented; the walk must fail, and the
-  // layer reports ERROR_BAD_LENGTH.
+  // The caller "must set" dwSize; the error for a short one is not documented: the walk must
+  // fail, with ERROR_BAD_LENGTH from this layer, ERROR_INSUFFICIENT_BUFFER from Wine.
   entry.dwSize = sizeof entry - 1;
   SetLastError(0xDEAD);
   EXPECT_FALSE(Process32First(snapshot, &entry));
-  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_LENGTH));
+  DWORD error = GetLastError();
+  EXPECT_TRUE(error == ERROR_BAD_LENGTH || error == ERROR_INSUFFICIENT_BUFFER) << error;
 
   entry.dwSize = sizeof entry;
   ASSERT_TRUE(Process32First(snapshot, &entry));

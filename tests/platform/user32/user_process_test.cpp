@@ -4,22 +4,17 @@
 // sent messages are processed inside GetMessage), PostMessageA, WM_COPYDATA ("the receiving
 // application gets cbData bytes"), FindWindowA, System Error Codes (1400).
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <cstring>
-#include <fstream>
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "platform/user32/user_frame.h"
 #include "platform/win32.h"
-#include "tests/support/process.h"
-#include "tests/support/temp_machine.h"
+#include "tests/platform/user32/window_host.h"
+#include "tests/support/wide.h"
 
 namespace {
 
@@ -32,58 +27,9 @@ LRESULT fnv1a(const std::string& bytes) {
   return static_cast<LRESULT>(hash);
 }
 
-class UserProcess : public ::testing::Test {
+class UserProcess : public txtest::WindowHostTest {
  protected:
-  void SetUp() override {
-    log_ = machine_.root() + "/host.log";
-    host_ = txtest::start_process({txtest::helper_path("tx_window_host"), kClass, kTitle, log_});
-    // The window becomes findable once the host has created it.
-    for (int i = 0; i < 1000 && !window_; ++i) {
-      window_ = FindWindowA(kClass, kTitle);
-      if (!window_) Sleep(10);
-    }
-    ASSERT_NE(window_, nullptr);
-  }
-  void TearDown() override {
-    if (host_ > 0) {
-      ::kill(host_, SIGKILL);
-      txtest::wait_process(host_);
-    }
-  }
-  // Closes the host's window and waits for the host to end; its exit code.
-  int close_host() {
-    SendMessageA(window_, WM_CLOSE, 0, 0);
-    int code = txtest::wait_process(host_);
-    host_ = -1;
-    return code;
-  }
-  std::vector<std::string> log_lines() const {
-    std::ifstream in(log_);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-  }
-  std::string socket_path() const {
-    char name[32];
-    std::snprintf(name, sizeof name, "%016llx.sock",
-                  static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(window_)));
-    return machine_.root() + "/run/windows/" + name;
-  }
-  // A raw connection to the window's endpoint, to play a broken peer.
-  int connect_raw() const {
-    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::string path = socket_path();
-    std::memcpy(address.sun_path, path.data(), path.size());
-    EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    return fd;
-  }
-
-  txtest::TempMachine machine_;
-  std::string log_;
-  pid_t host_ = -1;
-  HWND window_ = nullptr;
+  UserProcess() : WindowHostTest(kClass, kTitle) {}
 };
 
 void expect_window_gone(HWND window) {
@@ -113,86 +59,64 @@ TEST_F(UserProcess, SentMessagesRunInsideGetMessageAndPostedOnesAreDispatched) {
   expect_window_gone(window_);
 }
 
+// A log line against its expected form, word by word; "*" stands for a word that the
+// documentation leaves open.
+bool matches(const std::string& line, const std::string& pattern) {
+  std::istringstream got(line);
+  std::istringstream want(pattern);
+  std::string a, b;
+  while (want >> b) {
+    if (!(got >> a) || (b != "*" && a != b)) return false;
+  }
+  return !(got >> a);
+}
+
+// COPYDATASTRUCT: cbData is the size of the data lpData points to, and lpData may be NULL.
+// Nothing says whether an empty buffer arrives as NULL, nor what cbData a NULL lpData arrives
+// with: those parts are left open ("*"; Wine gives lpData for an empty buffer and cbData 0
+// with NULL, this layer NULL and the sender's cbData).
 TEST_F(UserProcess, CopyDataCarriesExactlyCbDataBytes) {
   std::string big(64 * 1024, '\0');
   for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>('a' + i % 26);
+  const LRESULT no_bytes[] = {fnv1a(""), -1};  // the answer for lpData or for NULL
   struct Case {
     const char* name;
     std::string bytes;
     bool null_data;
     DWORD cb;
-    LRESULT expected;
+    std::vector<LRESULT> answers;
     const char* line;
   } cases[] = {
-      {"no bytes", "", false, 0, -1, "copydata 9 0 null"},  // nothing to point at: lpData NULL
-      {"three, no zero byte", "abc", false, 3, fnv1a("abc"), "copydata 9 3 data"},
-      {"64 KiB", big, false, 65536, fnv1a(big), "copydata 9 65536 data"},
-      {"NULL lpData keeps cbData", "", true, 2, -1, "copydata 9 2 null"},
+      {"no bytes", "", false, 0, {no_bytes[0], no_bytes[1]}, "copydata 9 0 *"},
+      {"three, no zero byte", "abc", false, 3, {fnv1a("abc")}, "copydata 9 3 data"},
+      {"64 KiB", big, false, 65536, {fnv1a(big)}, "copydata 9 65536 data"},
+      {"NULL lpData", "", true, 2, {-1}, "copydata 9 * null"},
   };
-  std::vector<std::string> expected_lines;
   for (auto& c : cases) {
     COPYDATASTRUCT data{9, c.cb, c.null_data ? nullptr : c.bytes.data()};
-    SetLastError(0xDEAD);
-    EXPECT_EQ(SendMessageA(window_, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data)), c.expected) << c.name;
-    expected_lines.push_back(c.line);
+    LRESULT answer = SendMessageA(window_, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data));
+    EXPECT_NE(std::find(c.answers.begin(), c.answers.end(), answer), c.answers.end()) << c.name << ": " << answer;
   }
   close_host();
-  expected_lines.push_back("close");
-  EXPECT_EQ(log_lines(), expected_lines);
+  auto lines = log_lines();
+  ASSERT_EQ(lines.size(), std::size(cases) + 1);
+  for (std::size_t i = 0; i < std::size(cases); ++i) EXPECT_TRUE(matches(lines[i], cases[i].line)) << lines[i];
+  EXPECT_EQ(lines.back(), "close");
 }
 
 TEST_F(UserProcess, FindWindowMatchesClassOrTitleAcrossProcesses) {
   EXPECT_EQ(FindWindowA(kClass, nullptr), window_);
   EXPECT_EQ(FindWindowA("txhostCLASS", nullptr), window_);  // class names ignore case
   EXPECT_EQ(FindWindowA(nullptr, kTitle), window_);
-  EXPECT_EQ(FindWindowW(u"TxHostClass", u"tx host window"), window_);
+  EXPECT_EQ(FindWindowW(TX_WIDE("TxHostClass"), TX_WIDE("tx host window")), window_);
   EXPECT_EQ(FindWindowA(kClass, "another title"), nullptr);
   EXPECT_EQ(FindWindowA("OtherClass", nullptr), nullptr);
   EXPECT_TRUE(IsWindow(window_));
 }
 
 TEST_F(UserProcess, AKilledProcessesWindowFailsWithInvalidWindowHandle) {
-  ::kill(host_, SIGKILL);
-  txtest::wait_process(host_);
-  host_ = -1;
+  kill_host();
   expect_window_gone(window_);
-}
-
-TEST_F(UserProcess, GarbageAndBrokenFramesDoNotStopTheReceiver) {
-  int garbage = connect_raw();
-  ASSERT_EQ(::write(garbage, "\x01\x02 not a frame at all, just bytes \xff\xfe", 36), 36);
-  ::close(garbage);
-
-  auto header = platform::user::make_header(platform::user::FrameKind::send,
-                                            reinterpret_cast<std::uintptr_t>(window_), WM_USER + 1);
-  int half = connect_raw();  // half a header, then gone
-  ASSERT_EQ(::write(half, &header, sizeof header / 2), static_cast<ssize_t>(sizeof header / 2));
-  ::close(half);
-
-  auto copy = platform::user::make_header(platform::user::FrameKind::send,
-                                          reinterpret_cast<std::uintptr_t>(window_), WM_COPYDATA);
-  copy.data_size = copy.payload_size = 1000;
-  int cut = connect_raw();  // a whole header, part of its payload, then gone
-  ASSERT_EQ(::write(cut, &copy, sizeof copy), static_cast<ssize_t>(sizeof copy));
-  ASSERT_EQ(::write(cut, "abc", 3), 3);
-  ::close(cut);
-
-  auto huge = copy;
-  huge.data_size = huge.payload_size = platform::user::kMaxPayload + 1;
-  int over = connect_raw();  // over the limit: refused without reading on
-  ASSERT_EQ(::write(over, &huge, sizeof huge), static_cast<ssize_t>(sizeof huge));
-  platform::user::FrameHeader reply{};
-  ASSERT_EQ(::read(over, &reply, sizeof reply), static_cast<ssize_t>(sizeof reply));
-  EXPECT_EQ(reply.status, static_cast<std::uint32_t>(platform::user::FrameStatus::refused));
-  ::close(over);
-
-  int stalled = connect_raw();  // stays open in the middle of a header
-  ASSERT_EQ(::write(stalled, &header, 10), 10);
-
-  EXPECT_EQ(SendMessageA(window_, WM_USER + 1, 20, 2), 42);
-  ::close(stalled);
-  close_host();
-  EXPECT_EQ(log_lines(), (std::vector<std::string>{"sent 1025 20 2", "close"}));
 }
 
 TEST_F(UserProcess, TenThousandPostsArriveAllInOrder) {
@@ -200,8 +124,7 @@ TEST_F(UserProcess, TenThousandPostsArriveAllInOrder) {
   for (int i = 0; i < kPosts; ++i) ASSERT_TRUE(PostMessageA(window_, WM_USER + 7, static_cast<WPARAM>(i), 0)) << i;
   // Posted too, so it queues behind them (a sent WM_CLOSE would overtake and drop them).
   ASSERT_TRUE(PostMessageA(window_, WM_CLOSE, 0, 0));
-  EXPECT_EQ(txtest::wait_process(host_), 0);
-  host_ = -1;
+  EXPECT_EQ(wait_host(), 0);
   auto lines = log_lines();
   ASSERT_EQ(lines.size(), static_cast<std::size_t>(kPosts + 1));
   for (int i = 0; i < kPosts; ++i) ASSERT_EQ(lines[i], "posted 1031 " + std::to_string(i) + " 0");

@@ -1,14 +1,13 @@
 // txsend against a real window in a helper process (tests/helpers/tx_window_host.cpp, whose
 // procedure answers WM_COPYDATA with the FNV-1a hash of the delivered bytes, -1 for NULL).
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <string>
 #include <vector>
 
 #include "platform/win32.h"
+#include "tests/platform/user32/window_host.h"
 #include "tests/support/process.h"
-#include "tests/support/temp_machine.h"
 
 namespace {
 
@@ -20,28 +19,32 @@ std::string fnv1a(const std::string& bytes) {
   return std::to_string(hash);
 }
 
-txtest::ProcessResult txsend(std::vector<std::string> args, const char* window = kName) {
+std::vector<std::string> txsend_argv(const std::vector<std::string>& args, const char* window = kName) {
   std::vector<std::string> argv{txtest::bin_path("txsend")};
   if (window) argv.insert(argv.end(), {"--window", window});
   argv.insert(argv.end(), args.begin(), args.end());
-  return txtest::run_process(argv);
+  return argv;
 }
 
-class Txsend : public ::testing::Test {
+// Its output with each line ended by LF alone: the Windows C runtime ends the lines a console
+// program prints with CR LF.
+txtest::ProcessResult lines_ended_by_lf(txtest::ProcessResult result) {
+  std::string text;
+  for (std::size_t i = 0; i < result.output.size(); ++i) {
+    if (result.output[i] == '\r' && i + 1 < result.output.size() && result.output[i + 1] == '\n') continue;
+    text += result.output[i];
+  }
+  result.output = text;
+  return result;
+}
+
+txtest::ProcessResult txsend(const std::vector<std::string>& args, const char* window = kName) {
+  return lines_ended_by_lf(txtest::run_process(txsend_argv(args, window)));
+}
+
+class Txsend : public txtest::WindowHostTest {
  protected:
-  void SetUp() override {
-    host_ = txtest::start_process({txtest::helper_path("tx_window_host"), kName, kName, machine_.root() + "/log"});
-    for (int i = 0; i < 1000 && !FindWindowA(kName, kName); ++i) Sleep(10);
-    ASSERT_NE(FindWindowA(kName, kName), nullptr);
-  }
-  void TearDown() override {
-    if (host_ > 0) {
-      ::kill(host_, SIGKILL);
-      txtest::wait_process(host_);
-    }
-  }
-  txtest::TempMachine machine_;
-  pid_t host_ = -1;
+  Txsend() : WindowHostTest(kName, kName) {}
 };
 
 TEST_F(Txsend, DeliversEachFormAndPrintsTheAnswer) {
@@ -84,9 +87,7 @@ TEST_F(Txsend, BadArgumentsGiveUsageAndStatusOne) {
 // One process, many requests: each line is answered as it is read, a bad line with "error",
 // and the exit status is the worst line's.
 TEST_F(Txsend, RequestsFromStandardInputAreAnsweredLineByLine) {
-  const std::string script = "printf 'copydata 5 a b\\nfrob\\r\\ncommand 104' | '" + txtest::bin_path("txsend") +
-                             "' --window '" + kName + "' -";
-  auto result = txtest::run_process({"/bin/sh", "-c", script});
+  auto result = lines_ended_by_lf(txtest::run_process(txsend_argv({"-"}), "copydata 5 a b\nfrob\r\ncommand 104"));
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_EQ(result.output, fnv1a(std::string("a b\0\0", 5)) + "\ntxsend: not a request: frob\nerror\n1104\n");
 }
@@ -94,8 +95,7 @@ TEST_F(Txsend, RequestsFromStandardInputAreAnsweredLineByLine) {
 TEST_F(Txsend, CloseEndsTheWindowAndAMissingWindowIsStatusTwo) {
   auto closed = txsend({"close"});
   EXPECT_EQ(closed.exit_code, 0) << closed.output;
-  EXPECT_EQ(txtest::wait_process(host_), 0);
-  host_ = -1;
+  EXPECT_EQ(wait_host(), 0);
   for (const char* verb : {"close", "post"}) {
     auto result = verb == std::string("post") ? txsend({"post", "2425"}) : txsend({"close"});
     EXPECT_EQ(result.exit_code, 2);
