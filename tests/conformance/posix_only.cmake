@@ -16,6 +16,9 @@ set(tx_posix_only_files
   user32/resources_accel_test.cpp
   # several writers of one profile file at once: a guarantee of this layer, not of Windows
   kernel32/profile_writers_test.cpp
+  # the Internet module's machinery: the machine's hosts file, the memory bound of a streamed
+  # body, libcurl mapped only while a handle needs it
+  wininet/internet_machinery_test.cpp
 )
 set(tx_posix_only_cases
   # this layer refuses the creation flags it does not implement; Windows honours them
