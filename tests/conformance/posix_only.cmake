@@ -36,9 +36,10 @@ set(tx_posix_only_cases
   # follows a 308 redirect by itself; this layer pins ERROR_INVALID_HANDLE and follows it
   InternetTest.ValueThatWasNeverAHandleIsInvalid
   InternetTest.PermanentRedirect308IsFollowed
-  # undocumented: a body cut short (a reset, a close before its Content-Length) fails the read
-  # in this layer; Wine ends it as a whole body
+  # undocumented: a body cut short (a reset, a close before its Content-Length or its last
+  # chunk) fails the read in this layer; Wine ends it as a whole body
   InternetTest.BrokenTransfersFailTheRead
+  ContentLengthTest.ChunkedBodyIsWholeOnlyWithItsLastChunk
 )
 
 # Not yet built for Windows: their cases check Win32 calls but still reach into the machine
@@ -49,7 +50,6 @@ set(tx_not_yet_ported_files
   shell32/shell_link_test.cpp
   user32/user_process_test.cpp
   user32/user_txsend_test.cpp
-  wininet/content_length_test.cpp
 )
 
 set(tx_not_yet_ported_cases
