@@ -112,15 +112,13 @@ TEST_F(DownloadTest, BodyBeyondTheReadLimitFails) {
 }
 
 TEST_F(DownloadTest, HttpsNeedsATrustedCertificate) {
-  std::filesystem::create_directories(machine_.root() + "/pki");
-  txtest::TestCa ca(machine_.root() + "/pki", "download.test");
+  txtest::TestCa ca(machine_, "C:\\pki", "download.test");
   txtest::HttpPeer peer(ca.server_pem(), ca.server_key());
   std::string url = peer.url("bytes/25000", "download.test", true);
   EXPECT_EQ(download(url), 0);
   expect_untouched();
 
-  std::filesystem::create_directories(machine_.root() + "/certs");
-  std::filesystem::copy_file(ca.ca_pem(), machine_.root() + "/certs/test-ca.pem");
+  ca.trust();
   EXPECT_EQ(download(url), 25000);
   EXPECT_EQ(machine_.read_file(kTarget), pattern(25000));
 }

@@ -78,9 +78,8 @@ class ShortcutProvisioning : public ::testing::Test {
     address_ = txtest::random_loopback_address();
     txtest::map_host(machine_, g_szDownloadHost, address_);
     std::filesystem::create_directories(machine_.root() + "/pki");
-    ca_ = std::make_unique<txtest::TestCa>(machine_.root() + "/pki", g_szDownloadHost);
-    std::filesystem::create_directories(machine_.root() + "/certs");
-    std::filesystem::copy_file(ca_->ca_pem(), machine_.root() + "/certs/test-ca.pem");
+    ca_ = std::make_unique<txtest::TestCa>(machine_, "C:\\pki", g_szDownloadHost);
+    ca_->trust();
     object_ = machine_.root() + "/pki/TeamViewerQS.exe";
     requests_ = machine_.root() + "/pki/requests.log";
   }

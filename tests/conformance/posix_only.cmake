@@ -16,6 +16,9 @@ set(tx_posix_only_files
   user32/resources_accel_test.cpp
   # several writers of one profile file at once: a guarantee of this layer, not of Windows
   kernel32/profile_writers_test.cpp
+  # the Internet module's machinery: the machine's hosts file, the memory bound of a streamed
+  # body, libcurl mapped only while a handle needs it
+  wininet/internet_machinery_test.cpp
 )
 set(tx_posix_only_cases
   # this layer refuses the creation flags it does not implement; Windows honours them
@@ -29,6 +32,14 @@ set(tx_posix_only_cases
   Resources.LoadResourceRefusesHandlesItDidNotGive
   # undocumented results of SHFileOperationA for missing sources that this layer pins
   ShellFileOperationTest.MissingSourcesGiveFileNotFoundBeforeAnythingIsDone
+  # undocumented: the error for a value that was never an Internet handle, and whether WinINet
+  # follows a 308 redirect by itself; this layer pins ERROR_INVALID_HANDLE and follows it
+  InternetTest.ValueThatWasNeverAHandleIsInvalid
+  InternetTest.PermanentRedirect308IsFollowed
+  # undocumented: a body cut short (a reset, a close before its Content-Length or its last
+  # chunk) fails the read in this layer; Wine ends it as a whole body
+  InternetTest.BrokenTransfersFailTheRead
+  ContentLengthTest.ChunkedBodyIsWholeOnlyWithItsLastChunk
 )
 
 # Not yet built for Windows: their cases check Win32 calls but still reach into the machine
@@ -39,8 +50,6 @@ set(tx_not_yet_ported_files
   shell32/shell_link_test.cpp
   user32/user_process_test.cpp
   user32/user_txsend_test.cpp
-  wininet/content_length_test.cpp
-  wininet/internet_test.cpp
 )
 
 set(tx_not_yet_ported_cases

@@ -1,29 +1,21 @@
 // A real HTTP(S) server on loopback for a test: tests/support/http_peer.py, started in its own
-// process on a free port and stopped when the owner ends.
+// process on a free port and stopped when the owner ends. On POSIX the peer announces its port
+// on its output; started from Wine it has none, so the Windows form reads it from a file on the
+// case's drive C: and stops the peer by removing that file (http_peer_{posix,win}.cpp).
 #pragma once
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <stdexcept>
+#include <memory>
 #include <string>
-#include <vector>
-
-#include "tests/support/announcing_peer.h"
 
 namespace txtest {
 
 class HttpPeer {
  public:
-  // Plain HTTP; with a certificate and key file, HTTPS.
-  explicit HttpPeer(const std::string& cert = {}, const std::string& key = {})
-      : process_(arguments(cert, key)), port_(std::atoi(process_.first_line().c_str())) {
-    if (port_ <= 0) throw std::runtime_error("http_peer.py did not start");
-  }
+  // Plain HTTP; with a certificate and key file (host paths), HTTPS.
+  explicit HttpPeer(const std::string& cert = {}, const std::string& key = {});
+  ~HttpPeer();
+  HttpPeer(const HttpPeer&) = delete;
+  HttpPeer& operator=(const HttpPeer&) = delete;
 
   int port() const { return port_; }
   // "http://HOST:PORT/PATH" (or https), PATH without its leading '/'.
@@ -32,28 +24,12 @@ class HttpPeer {
   }
 
  private:
-  static std::string python() { return ::access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3"; }
-  static std::vector<std::string> arguments(const std::string& cert, const std::string& key) {
-    std::vector<std::string> args = {python(), std::string(TX_SOURCE_DIR) + "/tests/support/http_peer.py"};
-    if (!cert.empty()) args.insert(args.end(), {"--cert", cert, "--key", key});
-    return args;
-  }
-
-  AnnouncingPeer process_;
+  struct Process;
+  std::unique_ptr<Process> process_;
   int port_ = 0;
 };
 
 // A loopback TCP port that nothing listens on (bound, then released).
-inline int closed_port() {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(fd);
-  return ntohs(address.sin_port);
-}
+int closed_port();
 
 }  // namespace txtest

@@ -1,8 +1,12 @@
 #!/usr/bin/env python3
 """A local HTTP(S) peer for download tests: fixed routes that behave like good and bad servers.
 
-Usage: http_peer.py [--cert FILE --key FILE] [--host ADDRESS]
+Usage: http_peer.py [--cert FILE --key FILE] [--host ADDRESS] [--port-file FILE]
 Binds a free port on the loopback address, prints the port on one line, serves until killed.
+With --port-file the port goes into FILE instead (written aside, then renamed), and the peer
+serves while FILE exists: a program started from Wine has no standard output to hand back, nor
+does Wine end it, so the case removes the file to stop it, and the runner's removal of the
+case's drive C: stops it after a crash.
 
 Routes (N a byte count):
   /bytes/N          N bytes of a fixed binary pattern (NUL bytes included)
@@ -14,7 +18,8 @@ Routes (N a byte count):
   /short/N          declares N bytes, sends half of them, then closes cleanly
   /chunked/N        N bytes of the pattern in chunks of 4000, ended by the last chunk
   /chunked-cut/N    the same chunks up to half of N, then a clean close without the last chunk
-  /stall/N          declares N bytes, sends 1000 of them, then sends nothing more
+  /stall/N[/S]      declares N bytes, sends 1000 of them, then nothing for S seconds (120 if
+                    not given), then closes
   /notfound         a 404 page
   /redirect/CODE/K/PATH   redirects with CODE K times, then to /PATH
   /to/CODE?URL      one redirect with CODE to an absolute URL
@@ -23,6 +28,7 @@ Routes (N a byte count):
   /text/TEXT[/NAME] TEXT (percent-encoded in the path) as the body; NAME only names the file
 """
 import argparse
+import os
 import socket
 import ssl
 import struct
@@ -138,11 +144,11 @@ class Handler(BaseHTTPRequestHandler):
     def route_chunked_cut(self, n):
         self.send_chunks(int(n), False)
 
-    def route_stall(self, n):
+    def route_stall(self, n, seconds="120"):
         self.start_body(int(n))
         self.wfile.write(pattern(1000))
         self.wfile.flush()
-        time.sleep(120)
+        time.sleep(int(seconds))
 
     def route_notfound(self):
         self.send_body(b"<html><body><h1>404 Not Found</h1></body></html>", 404, "text/html")
@@ -192,14 +198,31 @@ def main():
     parser.add_argument("--host", default="127.0.0.1")
     parser.add_argument("--cert")
     parser.add_argument("--key")
+    parser.add_argument("--port-file")
     options = parser.parse_args()
     server = Server((options.host, 0), Handler)
     if options.cert:
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(options.cert, options.key)
         server.socket = context.wrap_socket(server.socket, server_side=True)
-    print(server.server_address[1], flush=True)
+    if options.port_file:
+        announce_in_file(options.port_file, server.server_address[1])
+    else:
+        print(server.server_address[1], flush=True)
     server.serve_forever()
+
+
+def announce_in_file(path, port):
+    with open(path + ".part", "w") as f:
+        f.write("%d\n" % port)
+    os.replace(path + ".part", path)
+
+    def serve_while_announced():
+        while os.path.exists(path):
+            time.sleep(0.1)
+        os._exit(0)
+
+    threading.Thread(target=serve_while_announced, daemon=True).start()
 
 
 if __name__ == "__main__":

@@ -1,42 +1,45 @@
-// A certificate authority made for one test with the real openssl command, and a server
-// certificate it signs for one host name.
+// A certificate authority made for one test with the real openssl command
+// (tests/support/make_test_ca.py, one of the host's programs: tests/support/host_tools.h), and a
+// server certificate it signs for one host name; trust() makes the machine trust it.
 #pragma once
 
-#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "tests/support/host_tools.h"
 #include "tests/support/process.h"
+#include "tests/support/temp_machine.h"
 
 namespace txtest {
 
 class TestCa {
  public:
-  // Writes ca.pem, server.pem and server.key into `folder` (which must exist).
-  TestCa(const std::string& folder, const std::string& host) : folder_(folder) {
-    std::ofstream(folder + "/ext.cnf") << "subjectAltName=DNS:" << host << "\n"
-                                       << "basicConstraints=CA:FALSE\n";
-    run({"/usr/bin/openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-         "-keyout", folder + "/ca.key", "-out", ca_pem(), "-days", "2", "-subj", "/CN=Test CA " + host,
-         "-addext", "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign,cRLSign"});
-    run({"/usr/bin/openssl", "req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
-         server_key(), "-out", folder + "/server.csr", "-subj", "/CN=" + host});
-    run({"/usr/bin/openssl", "x509", "-req", "-in", folder + "/server.csr", "-CA", ca_pem(), "-CAkey", folder + "/ca.key",
-         "-CAcreateserial", "-out", server_pem(), "-days", "2", "-extfile", folder + "/ext.cnf"});
+  // Writes ca.pem, server.pem and server.key into the machine's `windows_folder` (made if missing).
+  TestCa(const TempMachine& machine, const std::string& windows_folder, const std::string& host)
+      : machine_(machine), folder_(windows_folder) {
+    std::vector<std::string> tool = python_tool("tests/support/make_test_ca.py");
+    tool.insert(tool.end(), {machine.host_tool_path(folder_), host, machine.host_tool_path(folder_ + "\\made.txt")});
+    run_process(tool);
+    std::string answer = host_tool_answer(machine, folder_ + "\\made.txt");
+    if (answer != "made\n") throw std::runtime_error("make_test_ca.py: " + answer);
   }
+  ~TestCa();
+  TestCa(const TestCa&) = delete;
+  TestCa& operator=(const TestCa&) = delete;
 
-  std::string ca_pem() const { return folder_ + "/ca.pem"; }
-  std::string server_pem() const { return folder_ + "/server.pem"; }
-  std::string server_key() const { return folder_ + "/server.key"; }
+  // The files as the host's programs (the HTTPS peers) name them.
+  std::string ca_pem() const { return machine_.host_tool_path(folder_ + "\\ca.pem"); }
+  std::string server_pem() const { return machine_.host_tool_path(folder_ + "\\server.pem"); }
+  std::string server_key() const { return machine_.host_tool_path(folder_ + "\\server.key"); }
+
+  // The machine trusts the authority from now on, until this object ends (test_ca_{posix,win}.cpp).
+  void trust();
 
  private:
-  static void run(const std::vector<std::string>& argv) {
-    ProcessResult result = run_process(argv);
-    if (result.exit_code != 0) throw std::runtime_error("openssl failed: " + result.output);
-  }
-
+  const TempMachine& machine_;
   std::string folder_;
+  bool trusted_ = false;
 };
 
 }  // namespace txtest

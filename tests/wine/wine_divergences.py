@@ -73,4 +73,32 @@ DIVERGENCES = {
         "a file held open without FILE_SHARE_DELETE cannot be deleted, so the delete stops there and reports it",
         "learn.microsoft.com/windows/win32/api/fileapi/nf-fileapi-deletefilea (Remarks)",
         "removes the tree and reports no aborted operation"),
+    "InternetTest.QueryStatusTextNeedsRoomForItsNul": (
+        "a text buffer too small for the string and its NUL fails with ERROR_INSUFFICIENT_BUFFER, the length set to the size needed, NUL included",
+        "learn.microsoft.com/windows/win32/wininet/appendix-b-using-buffers; nf-wininet-httpqueryinfoa (lpdwBufferLength)",
+        "HttpQueryInfoA answers TRUE for \"404\" in a 3-byte buffer and sets the length to 0xFFFFFFFF"),
+    "InternetTest.StallInMidBodyTimesOut": (
+        "the receive time-out bounds the wait for data on the connection (a socket receive), so a body that stalls fails the read with ERROR_INTERNET_TIMEOUT",
+        "learn.microsoft.com, HKLMReceiveTimeOut (microsoft-windows-ie-clientnetworkprotocolimplementation); wininet-errors (ERROR_INTERNET_TIMEOUT)",
+        "InternetReadFile waits out the 20 s stall despite INTERNET_OPTION_RECEIVE_TIMEOUT 500 ms, then ends the body with TRUE and 0 bytes"),
+    "InternetTest.TimeoutOptionOfTheWrongLengthIsRefused": (
+        "an option of the wrong length fails with ERROR_INTERNET_BAD_OPTION_LENGTH",
+        "learn.microsoft.com/windows/win32/wininet/wininet-errors (ERROR_INTERNET_BAD_OPTION_LENGTH)",
+        "InternetSetOptionA accepts INTERNET_OPTION_RECEIVE_TIMEOUT with a length of 2"),
+    "InternetTest.UnclosedAddressBracketIsAnInvalidUrl": (
+        "a URL whose IP literal lacks its ']' is invalid: ERROR_INTERNET_INVALID_URL",
+        "learn.microsoft.com/windows/win32/wininet/wininet-errors (ERROR_INTERNET_INVALID_URL); RFC 3986 3.2.2 (IP-literal)",
+        "InternetOpenUrlA looks the text up as a name: ERROR_INTERNET_NAME_NOT_RESOLVED"),
+    "InternetTest.RedirectLimitIsFive": (
+        "redirects are followed five times; the sixth fails with ERROR_HTTP_REDIRECT_FAILED",
+        "learn.microsoft.com/windows/win32/wininet/wininet-errors (ERROR_HTTP_REDIRECT_FAILED: default is five attempts)",
+        "follows six redirects and succeeds"),
+    "InternetTlsTest.CertificateErrorsFailTheOpen": (
+        "an unknown authority fails the open with ERROR_INTERNET_INVALID_CA, a host name the certificate does not hold with ERROR_INTERNET_SEC_CERT_CN_INVALID",
+        "learn.microsoft.com/windows/win32/wininet/wininet-errors",
+        "both fail with ERROR_INTERNET_SEC_CERT_REV_FAILED (12057)"),
+    "InternetTlsTest.RedirectsBetweenSchemes": (
+        "a redirect from https to http is detected unless INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTP is given",
+        "learn.microsoft.com/windows/win32/api/wininet/nf-wininet-internetopenurla (INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTP); wininet-errors (ERROR_INTERNET_HTTPS_TO_HTTP_ON_REDIR)",
+        "follows it without the flag and succeeds"),
 }

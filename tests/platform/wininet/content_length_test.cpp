@@ -26,6 +26,17 @@ class ContentLengthTest : public ::testing::Test {
     return InternetOpenUrlA(session_, peer_.url(path).c_str(), nullptr, 0, 0, 0);
   }
 
+  // Reads until the end of the body or a failed read (its result), counting the bytes.
+  static bool read_to_the_end(HINTERNET file, std::size_t* total) {
+    char buffer[10240];
+    DWORD got = 0;
+    while (InternetReadFile(file, buffer, sizeof buffer, &got)) {
+      if (got == 0) return true;
+      *total += got;
+    }
+    return false;
+  }
+
   txtest::TempMachine machine_;
   txtest::HttpPeer peer_;
   HINTERNET session_ = nullptr;
@@ -68,29 +79,26 @@ TEST_F(ContentLengthTest, AnnouncedLengthAsTextAndNumber) {
   }
 }
 
+TEST_F(ContentLengthTest, ChunkedBodyIsReadToItsLastChunk) {
+  HINTERNET file = open("chunked/100000");
+  ASSERT_NE(file, nullptr);
+  std::size_t total = 0;
+  EXPECT_TRUE(read_to_the_end(file, &total));
+  EXPECT_EQ(total, 100000u);
+  InternetCloseHandle(file);
+}
+
+// What a chunked body cut before its last chunk gives is not documented (InternetReadFile
+// documents TRUE with 0 bytes for the end of the data); this layer fails the read, so that a
+// download without a Content-Length still tells a cut body from a whole one.
 TEST_F(ContentLengthTest, ChunkedBodyIsWholeOnlyWithItsLastChunk) {
-  struct Case {
-    const char* path;
-    bool whole;
-  } cases[] = {{"chunked/100000", true}, {"chunked-cut/100000", false}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.path);
-    HINTERNET file = open(c.path);
-    ASSERT_NE(file, nullptr);
-    char buffer[10240];
-    DWORD got = 0;
-    std::size_t total = 0;
-    BOOL ok = TRUE;
-    while ((ok = InternetReadFile(file, buffer, sizeof buffer, &got)) && got > 0) total += got;
-    EXPECT_EQ(ok != FALSE, c.whole);
-    if (c.whole) {
-      EXPECT_EQ(total, 100000u);
-    } else {
-      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INTERNET_CONNECTION_ABORTED));
-      EXPECT_LE(total, 50000u);
-    }
-    InternetCloseHandle(file);
-  }
+  HINTERNET file = open("chunked-cut/100000");
+  ASSERT_NE(file, nullptr);
+  std::size_t total = 0;
+  EXPECT_FALSE(read_to_the_end(file, &total));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INTERNET_CONNECTION_ABORTED));
+  EXPECT_LE(total, 50000u);
+  InternetCloseHandle(file);
 }
 
 }  // namespace
