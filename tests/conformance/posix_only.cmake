@@ -19,6 +19,10 @@ set(tx_posix_only_files
   # the Internet module's machinery: the machine's hosts file, the memory bound of a streamed
   # body, libcurl mapped only while a handle needs it
   wininet/internet_machinery_test.cpp
+  # broken frames sent straight to this layer's window endpoint, a socket Windows does not have
+  user32/user_endpoint_frames_test.cpp
+  # the splitting of a command line inside this layer's CreateProcessA
+  kernel32/command_line_test.cpp
 )
 set(tx_posix_only_cases
   # this layer refuses the creation flags it does not implement; Windows honours them
@@ -32,6 +36,10 @@ set(tx_posix_only_cases
   Resources.LoadResourceRefusesHandlesItDidNotGive
   # undocumented results of SHFileOperationA for missing sources that this layer pins
   ShellFileOperationTest.MissingSourcesGiveFileNotFoundBeforeAnythingIsDone
+  # the host's mode bits and "#!" scripts, which stand in for Windows programs on this layer
+  # only (Windows answers to access control lists and runs no scripts); compiled only on POSIX
+  CreateProcessTest.UnreadableProgramIsAccessDenied
+  CreateProcessTest.ScriptWithoutExecuteBitRunsThroughItsInterpreter
   # undocumented: the error for a value that was never an Internet handle, and whether WinINet
   # follows a 308 redirect by itself; this layer pins ERROR_INVALID_HANDLE and follows it
   InternetTest.ValueThatWasNeverAHandleIsInvalid
@@ -46,10 +54,7 @@ set(tx_posix_only_cases
 # folder or POSIX calls for their fixtures. Each leaves this list once its fixtures have a
 # Windows form.
 set(tx_not_yet_ported_files
-  kernel32/process_test.cpp
   shell32/shell_link_test.cpp
-  user32/user_process_test.cpp
-  user32/user_txsend_test.cpp
 )
 
 set(tx_not_yet_ported_cases
@@ -64,4 +69,7 @@ set(tx_not_yet_ported_cases
 # Helper programs (tests/helpers) that the Windows cases start.
 set(tx_conformance_helpers
   tx_mutex_holder
+  tx_sleeper
+  tx_starter
+  tx_window_host
 )
