@@ -29,6 +29,9 @@ set(tx_posix_only_cases
   Resources.LoadResourceRefusesHandlesItDidNotGive
   # undocumented results of SHFileOperationA for missing sources that this layer pins
   ShellFileOperationTest.MissingSourcesGiveFileNotFoundBeforeAnythingIsDone
+  # this layer's codes for refused requests, and its refusals where Windows moves, renames or
+  # documents nothing (a NULL request, which never returns under Wine, and deleting C:\ among them)
+  ShellFileOperationTest.RefusalsGiveThisLayersCodes
 )
 
 # Not yet built for Windows: their cases check Win32 calls but still reach into the machine
@@ -47,9 +50,6 @@ set(tx_not_yet_ported_cases
   # TranslateAcceleratorA answers 0 under Wine for Alt+'/' as WM_SYSCHAR; its documentation
   # speaks of WM_KEYDOWN and WM_SYSKEYDOWN: to be settled with a key-down form of the case
   Resources.TranslateAcceleratorSendsCommandWithHighWordOne
-  # one of its requests never returns under Wine (the run's two-minute limit ends it): to be
-  # split request by request, so that the one that waits is found
-  ShellFileOperationTest.RefusedRequests
 )
 
 # Helper programs (tests/helpers) that the Windows cases start.

@@ -73,4 +73,16 @@ DIVERGENCES = {
         "a file held open without FILE_SHARE_DELETE cannot be deleted, so the delete stops there and reports it",
         "learn.microsoft.com/windows/win32/api/fileapi/nf-fileapi-deletefilea (Remarks)",
         "removes the tree and reports no aborted operation"),
+    "Requests/ShellFileOperationRefusal.FailsAndDoesNothing/CopyOntoItself": (
+        "copying a file onto itself fails: a nonzero result (the page's table of legacy codes names DE_SAMEFILE 0x71 for it)",
+        "learn.microsoft.com/windows/win32/api/shellapi/nf-shellapi-shfileoperationa (Return value)",
+        "answers 0, and copies nothing"),
+    "Requests/ShellFileOperationRefusal.FailsAndDoesNothing/FolderIntoItself": (
+        "copying a folder into its own subfolder fails: a nonzero result (the table names DE_DESTSUBTREE 0x76 for it)",
+        "learn.microsoft.com/windows/win32/api/shellapi/nf-shellapi-shfileoperationa (Return value)",
+        "answers 0, and copies nothing"),
+    "Requests/ShellFileOperationRefusal.FailsAndDoesNothing/FolderWhereAFileStands": (
+        "a folder cannot be copied to a path under an existing file: a nonzero result (the table names DE_FLDDESTISFILE 0x7E)",
+        "learn.microsoft.com/windows/win32/api/shellapi/nf-shellapi-shfileoperationa (Return value)",
+        "answers 0, and copies nothing"),
 }
