@@ -16,6 +16,8 @@ set(tx_posix_only_files
   user32/resources_accel_test.cpp
   # several writers of one profile file at once: a guarantee of this layer, not of Windows
   kernel32/profile_writers_test.cpp
+  # this layer's record of SHChangeNotify calls: Windows keeps none to read
+  shell32/shell_notify_log_test.cpp
 )
 set(tx_posix_only_cases
   # this layer refuses the creation flags it does not implement; Windows honours them
@@ -32,6 +34,13 @@ set(tx_posix_only_cases
   # this layer's codes for refused requests, and its refusals where Windows moves, renames or
   # documents nothing (a NULL request, which never returns under Wine, and deleting C:\ among them)
   ShellFileOperationTest.RefusalsGiveThisLayersCodes
+  # undocumented answers of the shell link objects that this layer pins: the show command stored
+  # for SW_SHOW and SW_HIDE, E_INVALIDARG for a save without a name, the folders it offers
+  ShellLinkTest.OtherShowCommandsAreStoredAsNormal
+  ShellLinkTest.SaveWithoutAnyNameGivesInvalidArg
+  ShellFolderTest.OtherFoldersAreNotOffered
+  # undocumented: IShellLinkA on the Internet shortcut object (Wine's offers none)
+  ShellLinkTest.InternetShortcutTakesLinkSettingsThroughIShellLinkA
 )
 
 # Not yet built for Windows: their cases check Win32 calls but still reach into the machine
@@ -39,7 +48,6 @@ set(tx_posix_only_cases
 # Windows form.
 set(tx_not_yet_ported_files
   kernel32/process_test.cpp
-  shell32/shell_link_test.cpp
   user32/user_process_test.cpp
   user32/user_txsend_test.cpp
   wininet/content_length_test.cpp

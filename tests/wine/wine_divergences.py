@@ -85,4 +85,16 @@ DIVERGENCES = {
         "a folder cannot be copied to a path under an existing file: a nonzero result (the table names DE_FLDDESTISFILE 0x7E)",
         "learn.microsoft.com/windows/win32/api/shellapi/nf-shellapi-shfileoperationa (Return value)",
         "answers 0, and copies nothing"),
+    "ShellLinkTest.HeaderDescribesTheTarget": (
+        "the link's header holds the target's attributes, write time and size",
+        "[MS-SHLLINK] 2.1 ShellLinkHeader (FileAttributes, WriteTime, FileSize)",
+        "writes 0 in all three"),
+    "ShellLinkTest.SaveIntoReadOnlyFolderFails": (
+        "a file cannot be created in a folder the user may not write: ERROR_ACCESS_DENIED, E_ACCESSDENIED as an HRESULT",
+        "learn.microsoft.com/windows/win32/api/fileapi/nf-fileapi-createfilea; nf-objidl-ipersistfile-save (storage errors)",
+        "running as root, creates the link in the folder whose write bits are off"),
+    "ShellLinkTest.SaveWithoutAnyNameIsInvalid": (
+        "Save(NULL) saves to the current file if there is one; with none nothing is saved, so the answer is not S_OK",
+        "learn.microsoft.com/windows/win32/api/objidl/nf-objidl-ipersistfile-save",
+        "answers S_OK before any file was named"),
 }
