@@ -29,6 +29,8 @@ set(tx_posix_only_cases
   ProfileInt.ChoicesWhereNothingIsDocumented
   # undocumented: LoadResource takes the handles FindResource gave; this layer refuses others
   Resources.LoadResourceRefusesHandlesItDidNotGive
+  # undocumented: the last error TranslateAcceleratorA leaves for a handle that is no table
+  Resources.TranslateAcceleratorNamesAHandleThatIsNoTable
   # undocumented results of SHFileOperationA for missing sources that this layer pins
   ShellFileOperationTest.MissingSourcesGiveFileNotFoundBeforeAnythingIsDone
   # this layer's codes for refused requests, and its refusals where Windows moves, renames or
@@ -55,9 +57,6 @@ set(tx_not_yet_ported_files
 )
 
 set(tx_not_yet_ported_cases
-  # TranslateAcceleratorA answers 0 under Wine for Alt+'/' as WM_SYSCHAR; its documentation
-  # speaks of WM_KEYDOWN and WM_SYSKEYDOWN: to be settled with a key-down form of the case
-  Resources.TranslateAcceleratorSendsCommandWithHighWordOne
 )
 
 # Helper programs (tests/helpers) that the Windows cases start.
