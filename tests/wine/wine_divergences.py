@@ -21,14 +21,34 @@ DIVERGENCES = {
         "REG_SZ data is answered as stored: it may lack its terminating NUL",
         "learn.microsoft.com/windows/win32/api/winreg/nf-winreg-regqueryvalueexa (Remarks)",
         "RegQueryValueExA adds a NUL to \"abc\" stored without one and answers 4 bytes"),
-    "ProfileRead.LayoutRulesOfWindows": (
-        "a line whose first non-blank character is ';' is a comment; a section line without ']' ends its name at the line end",
+    "Rules/ProfileLayout.ReadsAsWindowsDoes/SemicolonStartsACommentLine": (
+        "a line whose first non-blank character is ';' is a comment",
         'github.com/WelliSolutions/IniFileFormatReverseEngineering (black-box results on Windows 10), documentation/Comments.md and GetPrivateProfileString.md',
-        "';comment=hidden' is read as key ';comment'; '[open' without ']' names no section"),
-    "ProfileRead.BufferSizesCutTheValue": (
+        "';comment=hidden' is read as key ';comment'"),
+    "Rules/ProfileLayout.ReadsAsWindowsDoes/IndentedSemicolonStartsACommentLine": (
+        "a line whose first non-blank character is ';' is a comment, blanks before it or not",
+        'github.com/WelliSolutions/IniFileFormatReverseEngineering (black-box results on Windows 10), documentation/Comments.md and GetPrivateProfileString.md',
+        "'   ; indented=hidden' is read as key '; indented'"),
+    "Rules/ProfileLayout.ReadsAsWindowsDoes/MissingBracketEndsTheNameAtTheLineEnd": (
+        "a section line without ']' ends its name at the line end",
+        'github.com/WelliSolutions/IniFileFormatReverseEngineering (black-box results on Windows 10), documentation/Comments.md and GetPrivateProfileString.md',
+        "'[open' without ']' names no section"),
+    "Sizes/ProfileCut.BufferSizeCutsTheValue/OneShort": (
         'a value cut to nSize - 1 leaves ERROR_MORE_DATA',
         'github.com/WelliSolutions/IniFileFormatReverseEngineering (black-box results on Windows 10)',
-        'the last error stays ERROR_SUCCESS, or untouched for nSize 0'),
+        'the last error stays ERROR_SUCCESS'),
+    "Sizes/ProfileCut.BufferSizeCutsTheValue/TwoCharacters": (
+        'a value cut to nSize - 1 leaves ERROR_MORE_DATA',
+        'github.com/WelliSolutions/IniFileFormatReverseEngineering (black-box results on Windows 10)',
+        'the last error stays ERROR_SUCCESS'),
+    "Sizes/ProfileCut.BufferSizeCutsTheValue/OneCharacter": (
+        'a value cut to nSize - 1 leaves ERROR_MORE_DATA',
+        'github.com/WelliSolutions/IniFileFormatReverseEngineering (black-box results on Windows 10)',
+        'the last error stays ERROR_SUCCESS'),
+    "Sizes/ProfileCut.BufferSizeCutsTheValue/NoBuffer": (
+        'a value cut to nSize - 1 leaves ERROR_MORE_DATA',
+        'github.com/WelliSolutions/IniFileFormatReverseEngineering (black-box results on Windows 10)',
+        'leaves the last error untouched'),
     "ProfileRead.LongValueIsCutToTheBuffer": (
         'a value cut to nSize - 1 leaves ERROR_MORE_DATA',
         'github.com/WelliSolutions/IniFileFormatReverseEngineering (black-box results on Windows 10)',
