@@ -4,7 +4,7 @@ the host's own refusal of writes into a folder.
 
 Usage: shell_link_host.py lnk FOLDER ANSWER   lnkinfo's report of the one shell link in FOLDER
        shell_link_host.py url FILE ANSWER   what Python's configparser reads in an Internet shortcut
-       shell_link_host.py deny-writes FOLDER ANSWER   takes the owner's write bit off FOLDER
+       shell_link_host.py deny-writes FOLDER ANSWER   takes the write bits off FOLDER
 
 The answer goes into the file ANSWER, whole at once (written aside, then renamed), also when
 the reader fails: a program started from Wine cannot hand its standard output back to the
