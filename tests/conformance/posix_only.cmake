@@ -23,6 +23,8 @@ set(tx_posix_only_files
   user32/user_endpoint_frames_test.cpp
   # the splitting of a command line inside this layer's CreateProcessA
   kernel32/command_line_test.cpp
+  # this layer's record of SHChangeNotify calls: Windows keeps none to read
+  shell32/shell_notify_log_test.cpp
 )
 set(tx_posix_only_cases
   # this layer refuses the creation flags it does not implement; Windows honours them
@@ -34,6 +36,8 @@ set(tx_posix_only_cases
   ProfileInt.ChoicesWhereNothingIsDocumented
   # undocumented: LoadResource takes the handles FindResource gave; this layer refuses others
   Resources.LoadResourceRefusesHandlesItDidNotGive
+  # undocumented: the last error TranslateAcceleratorA leaves for a handle that is no table
+  Resources.TranslateAcceleratorNamesAHandleThatIsNoTable
   # undocumented results of SHFileOperationA for missing sources that this layer pins
   ShellFileOperationTest.MissingSourcesGiveFileNotFoundBeforeAnythingIsDone
   # the host's mode bits and "#!" scripts, which stand in for Windows programs on this layer
@@ -48,22 +52,25 @@ set(tx_posix_only_cases
   # chunk) fails the read in this layer; Wine ends it as a whole body
   InternetTest.BrokenTransfersFailTheRead
   ContentLengthTest.ChunkedBodyIsWholeOnlyWithItsLastChunk
+  # this layer's codes for refused requests, and its refusals where Windows moves, renames or
+  # documents nothing (a NULL request, which never returns under Wine, and deleting C:\ among them)
+  ShellFileOperationTest.RefusalsGiveThisLayersCodes
+  # undocumented answers of the shell link objects that this layer pins: the show command stored
+  # for SW_SHOW and SW_HIDE, E_INVALIDARG for a save without a name, the folders it offers
+  ShellLinkTest.OtherShowCommandsAreStoredAsNormal
+  ShellLinkTest.SaveWithoutAnyNameGivesInvalidArg
+  ShellFolderTest.OtherFoldersAreNotOffered
+  # undocumented: IShellLinkA on the Internet shortcut object (Wine's offers none)
+  ShellLinkTest.InternetShortcutTakesLinkSettingsThroughIShellLinkA
 )
 
 # Not yet built for Windows: their cases check Win32 calls but still reach into the machine
 # folder or POSIX calls for their fixtures. Each leaves this list once its fixtures have a
 # Windows form.
 set(tx_not_yet_ported_files
-  shell32/shell_link_test.cpp
 )
 
 set(tx_not_yet_ported_cases
-  # TranslateAcceleratorA answers 0 under Wine for Alt+'/' as WM_SYSCHAR; its documentation
-  # speaks of WM_KEYDOWN and WM_SYSKEYDOWN: to be settled with a key-down form of the case
-  Resources.TranslateAcceleratorSendsCommandWithHighWordOne
-  # one of its requests never returns under Wine (the run's two-minute limit ends it): to be
-  # split request by request, so that the one that waits is found
-  ShellFileOperationTest.RefusedRequests
 )
 
 # Helper programs (tests/helpers) that the Windows cases start.

@@ -21,14 +21,34 @@ DIVERGENCES = {
         "REG_SZ data is answered as stored: it may lack its terminating NUL",
         "learn.microsoft.com/windows/win32/api/winreg/nf-winreg-regqueryvalueexa (Remarks)",
         "RegQueryValueExA adds a NUL to \"abc\" stored without one and answers 4 bytes"),
-    "ProfileRead.LayoutRulesOfWindows": (
-        "a line whose first non-blank character is ';' is a comment; a section line without ']' ends its name at the line end",
+    "Rules/ProfileLayout.ReadsAsWindowsDoes/SemicolonStartsACommentLine": (
+        "a line whose first non-blank character is ';' is a comment",
         'github.com/WelliSolutions/IniFileFormatReverseEngineering (black-box results on Windows 10), documentation/Comments.md and GetPrivateProfileString.md',
-        "';comment=hidden' is read as key ';comment'; '[open' without ']' names no section"),
-    "ProfileRead.BufferSizesCutTheValue": (
+        "';comment=hidden' is read as key ';comment'"),
+    "Rules/ProfileLayout.ReadsAsWindowsDoes/IndentedSemicolonStartsACommentLine": (
+        "a line whose first non-blank character is ';' is a comment, blanks before it or not",
+        'github.com/WelliSolutions/IniFileFormatReverseEngineering (black-box results on Windows 10), documentation/Comments.md and GetPrivateProfileString.md',
+        "'   ; indented=hidden' is read as key '; indented'"),
+    "Rules/ProfileLayout.ReadsAsWindowsDoes/MissingBracketEndsTheNameAtTheLineEnd": (
+        "a section line without ']' ends its name at the line end",
+        'github.com/WelliSolutions/IniFileFormatReverseEngineering (black-box results on Windows 10), documentation/Comments.md and GetPrivateProfileString.md',
+        "'[open' without ']' names no section"),
+    "Sizes/ProfileCut.BufferSizeCutsTheValue/OneShort": (
         'a value cut to nSize - 1 leaves ERROR_MORE_DATA',
         'github.com/WelliSolutions/IniFileFormatReverseEngineering (black-box results on Windows 10)',
-        'the last error stays ERROR_SUCCESS, or untouched for nSize 0'),
+        'the last error stays ERROR_SUCCESS'),
+    "Sizes/ProfileCut.BufferSizeCutsTheValue/TwoCharacters": (
+        'a value cut to nSize - 1 leaves ERROR_MORE_DATA',
+        'github.com/WelliSolutions/IniFileFormatReverseEngineering (black-box results on Windows 10)',
+        'the last error stays ERROR_SUCCESS'),
+    "Sizes/ProfileCut.BufferSizeCutsTheValue/OneCharacter": (
+        'a value cut to nSize - 1 leaves ERROR_MORE_DATA',
+        'github.com/WelliSolutions/IniFileFormatReverseEngineering (black-box results on Windows 10)',
+        'the last error stays ERROR_SUCCESS'),
+    "Sizes/ProfileCut.BufferSizeCutsTheValue/NoBuffer": (
+        'a value cut to nSize - 1 leaves ERROR_MORE_DATA',
+        'github.com/WelliSolutions/IniFileFormatReverseEngineering (black-box results on Windows 10)',
+        'leaves the last error untouched'),
     "ProfileRead.LongValueIsCutToTheBuffer": (
         'a value cut to nSize - 1 leaves ERROR_MORE_DATA',
         'github.com/WelliSolutions/IniFileFormatReverseEngineering (black-box results on Windows 10)',
@@ -101,4 +121,28 @@ DIVERGENCES = {
         "a redirect from https to http is detected unless INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTP is given",
         "learn.microsoft.com/windows/win32/api/wininet/nf-wininet-internetopenurla (INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTP); wininet-errors (ERROR_INTERNET_HTTPS_TO_HTTP_ON_REDIR)",
         "follows it without the flag and succeeds"),
+    "Requests/ShellFileOperationRefusal.FailsAndDoesNothing/CopyOntoItself": (
+        "copying a file onto itself fails: a nonzero result (the page's table of legacy codes names DE_SAMEFILE 0x71 for it)",
+        "learn.microsoft.com/windows/win32/api/shellapi/nf-shellapi-shfileoperationa (Return value)",
+        "answers 0, and copies nothing"),
+    "Requests/ShellFileOperationRefusal.FailsAndDoesNothing/FolderIntoItself": (
+        "copying a folder into its own subfolder fails: a nonzero result (the table names DE_DESTSUBTREE 0x76 for it)",
+        "learn.microsoft.com/windows/win32/api/shellapi/nf-shellapi-shfileoperationa (Return value)",
+        "answers 0, and copies nothing"),
+    "Requests/ShellFileOperationRefusal.FailsAndDoesNothing/FolderWhereAFileStands": (
+        "a folder cannot be copied to a path under an existing file: a nonzero result (the table names DE_FLDDESTISFILE 0x7E)",
+        "learn.microsoft.com/windows/win32/api/shellapi/nf-shellapi-shfileoperationa (Return value)",
+        "answers 0, and copies nothing"),
+    "ShellLinkTest.HeaderDescribesTheTarget": (
+        "the link's header holds the target's attributes, write time and size",
+        "[MS-SHLLINK] 2.1 ShellLinkHeader (FileAttributes, WriteTime, FileSize)",
+        "writes 0 in all three"),
+    "ShellLinkTest.SaveIntoReadOnlyFolderFails": (
+        "a file cannot be created in a folder the user may not write: ERROR_ACCESS_DENIED, E_ACCESSDENIED as an HRESULT",
+        "learn.microsoft.com/windows/win32/api/fileapi/nf-fileapi-createfilea; nf-objidl-ipersistfile-save (storage errors)",
+        "running as root, creates the link in the folder whose write bits are off"),
+    "ShellLinkTest.SaveWithoutAnyNameIsInvalid": (
+        "Save(NULL) saves to the current file if there is one; with none nothing is saved, so the answer is not S_OK",
+        "learn.microsoft.com/windows/win32/api/objidl/nf-objidl-ipersistfile-save",
+        "answers S_OK before any file was named"),
 }

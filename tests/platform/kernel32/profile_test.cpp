@@ -4,6 +4,7 @@
 // github.com/WelliSolutions/IniFileFormatReverseEngineering run against Windows 10.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -70,65 +71,86 @@ const char kRules[] =
     "[open\r\n"
     "k2=v2";
 
-TEST(ProfileRead, LayoutRulesOfWindows) {
+// One case per rule, so that each has its own outcome under every implementation.
+struct LayoutRule {
+  const char* name;
+  const char* section;
+  const char* key;
+  const char* value;
+};
+
+void PrintTo(const LayoutRule& rule, std::ostream* out) { *out << rule.name; }
+
+const LayoutRule kLayoutRules[] = {
+    {"NamesIgnoreCaseValuesKeepIt", "main", "NAME", "Value Case"},  // blanks around the value cut
+    {"BlanksAroundTheCallersNamesAreIgnored", " Main ", " Name ", "Value Case"},
+    {"OuterQuotesGoBlanksInsideStay", "Main", "quoted", "  spaced  "},
+    {"SingleQuotesGo", "Main", "single", "x"},
+    {"MismatchedQuotesStay", "Main", "mismatch", "\"x'"},
+    {"OnlyTheOutermostQuotesGo", "Main", "nested", "\"twice\""},
+    {"NoEndOfLineComments", "Main", "semi", "a;b"},
+    {"SemicolonStartsACommentLine", "Main", ";comment", "<default>"},
+    {"IndentedSemicolonStartsACommentLine", "Main", "; indented", "<default>"},
+    {"HashIsNoComment", "Main", "#hash", "seen"},
+    {"FirstDuplicateWins", "Main", "dup", "first"},
+    {"SpaceTabAndVerticalTabAreCut", "Main", "blanks", "tabs"},
+    {"BlanksInsideBracketsAndTextAfterThemAreIgnored", "Spaced", "k", "v"},
+    {"OnlyTheFirstCopyOfASectionIsSearched", "Main", "later", "<default>"},
+    {"MissingBracketEndsTheNameAtTheLineEnd", "open", "k2", "v2"},
+    {"LinesBeforeTheFirstSectionAreIgnored", "Main", "stray", "<default>"},
+    {"MissingKey", "Main", "missing", "<default>"},
+    {"MissingSection", "Nowhere", "k", "<default>"},
+};
+
+class ProfileLayout : public ::testing::TestWithParam<LayoutRule> {};
+
+TEST_P(ProfileLayout, ReadsAsWindowsDoes) {
   txtest::TempMachine machine;
   machine.write_file(kFile, kRules);
-  struct Case {
-    const char* section;
-    const char* key;
-    const char* value;
-  } cases[] = {
-      {"main", "NAME", "Value Case"},     // names case-insensitive, value keeps case, blanks cut
-      {" Main ", " Name ", "Value Case"},  // spaces around the caller's names are ignored
-      {"Main", "quoted", "  spaced  "},   // one pair of outer quotes goes, blanks inside stay
-      {"Main", "single", "x"},
-      {"Main", "mismatch", "\"x'"},       // mismatched quotes stay
-      {"Main", "nested", "\"twice\""},    // only the outermost pair
-      {"Main", "semi", "a;b"},            // no end-of-line comments
-      {"Main", ";comment", "<default>"},  // ';' starts a comment line
-      {"Main", "; indented", "<default>"},
-      {"Main", "#hash", "seen"},          // '#' is not a comment
-      {"Main", "dup", "first"},           // the first duplicate wins
-      {"Main", "blanks", "tabs"},         // space, tab and vertical tab are cut
-      {"Spaced", "k", "v"},               // blanks inside [ ] ignored, text after ] ignored
-      {"Main", "later", "<default>"},     // only the first copy of a section is searched
-      {"open", "k2", "v2"},               // a missing ] ends the name at the line end
-      {"Main", "stray", "<default>"},     // lines before the first section are ignored
-      {"Main", "missing", "<default>"},
-      {"Nowhere", "k", "<default>"},
-  };
-  for (const auto& c : cases) {
-    Read r = read_string(c.section, c.key, "<default>", 64, kFile, 0);
-    EXPECT_EQ(r.text, c.value) << c.section << "/" << c.key;
-    EXPECT_EQ(r.result, std::string(c.value).size()) << c.section << "/" << c.key;
-  }
+  const LayoutRule& c = GetParam();
+  Read r = read_string(c.section, c.key, "<default>", 64, kFile, 0);
+  EXPECT_EQ(r.text, c.value);
+  EXPECT_EQ(r.result, std::string(c.value).size());
 }
 
-TEST(ProfileRead, BufferSizesCutTheValue) {
+INSTANTIATE_TEST_SUITE_P(Rules, ProfileLayout, ::testing::ValuesIn(kLayoutRules),
+                         [](const ::testing::TestParamInfo<LayoutRule>& info) { return std::string(info.param.name); });
+
+// A value that does not fit is cut to nSize - 1 and NUL-terminated; the reverse-engineering
+// suite observed ERROR_MORE_DATA then. nSize < 2 gives 0. One case per buffer size.
+struct CutCase {
+  const char* name;
+  DWORD size;
+  DWORD result;
+  DWORD error;
+  std::string text;
+};
+
+void PrintTo(const CutCase& cut, std::ostream* out) { *out << cut.name; }
+
+const CutCase kCuts[] = {
+    {"Roomy", 64, 6, ERROR_SUCCESS, std::string("abcdef\0", 7)},
+    {"ExactFit", 7, 6, ERROR_SUCCESS, std::string("abcdef\0", 7)},
+    {"OneShort", 6, 5, ERROR_MORE_DATA, std::string("abcde\0", 6)},
+    {"TwoCharacters", 2, 1, ERROR_MORE_DATA, std::string("a\0", 2)},
+    {"OneCharacter", 1, 0, ERROR_MORE_DATA, std::string("\0", 1)},
+    {"NoBuffer", 0, 0, ERROR_MORE_DATA, ""},
+};
+
+class ProfileCut : public ::testing::TestWithParam<CutCase> {};
+
+TEST_P(ProfileCut, BufferSizeCutsTheValue) {
   txtest::TempMachine machine;
   machine.write_file(kFile, "[s]\r\nk=abcdef\r\n");
-  // A value that does not fit is cut to nSize - 1 and NUL-terminated; the reverse-engineering
-  // suite observed ERROR_MORE_DATA then. nSize < 2 gives 0.
-  struct Case {
-    DWORD size;
-    DWORD result;
-    DWORD error;
-    std::string text;
-  } cases[] = {
-      {64, 6, ERROR_SUCCESS, std::string("abcdef\0", 7)},
-      {7, 6, ERROR_SUCCESS, std::string("abcdef\0", 7)},  // exact fit
-      {6, 5, ERROR_MORE_DATA, std::string("abcde\0", 6)},  // one short
-      {2, 1, ERROR_MORE_DATA, std::string("a\0", 2)},
-      {1, 0, ERROR_MORE_DATA, std::string("\0", 1)},
-      {0, 0, ERROR_MORE_DATA, ""},
-  };
-  for (const auto& c : cases) {
-    Read r = read_string("s", "k", "default", c.size);
-    EXPECT_EQ(r.result, c.result) << "nSize " << c.size;
-    EXPECT_EQ(r.error, c.error) << "nSize " << c.size;
-    EXPECT_EQ(r.text, c.text) << "nSize " << c.size;
-  }
+  const CutCase& c = GetParam();
+  Read r = read_string("s", "k", "default", c.size);
+  EXPECT_EQ(r.result, c.result);
+  EXPECT_EQ(r.error, c.error);
+  EXPECT_EQ(r.text, c.text);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ProfileCut, ::testing::ValuesIn(kCuts),
+                         [](const ::testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
 
 TEST(ProfileRead, LongValueIsCutToTheBuffer) {
   txtest::TempMachine machine;

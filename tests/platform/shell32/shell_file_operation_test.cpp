@@ -4,6 +4,7 @@
 // are permanent without FOF_ALLOWUNDO. The legacy DE_* numbers come from the same page's table.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "platform/win32.h"
@@ -134,38 +135,75 @@ TEST_F(ShellFileOperationTest, MissingSourcesGiveFileNotFoundBeforeAnythingIsDon
   }
 }
 
-TEST_F(ShellFileOperationTest, RefusedRequests) {
+// Requests that are refused as a whole, each its own case so that each has its own outcome
+// under every implementation. What the reference page documents is a nonzero result ("Returns
+// zero if successful") and, the request being impossible, nothing done; its table of legacy
+// codes names the reason for some of them (DE_SAMEFILE, DE_DESTSUBTREE, DE_FLDDESTISFILE),
+// but as a debugging aid that "should not be considered definitive". `result` is this
+// layer's answer, held in RefusalsGiveThisLayersCodes.
+struct Refusal {
+  const char* name;
+  UINT func;
+  std::string from, to;
+  FILEOP_FLAGS flags;
+  int result;
+};
+
+void PrintTo(const Refusal& refusal, std::ostream* out) { *out << refusal.name; }
+
+const Refusal kRefusals[] = {
+    {"UnknownOperation", 9, list({"C:\\src\\a.txt"}), list({"C:\\dst"}), 0, ERROR_INVALID_PARAMETER},
+    {"EmptySourceList", FO_COPY, list({}), list({"C:\\dst"}), kCopyFlags, ERROR_INVALID_PARAMETER},
+    {"ForbiddenCharacter", FO_DELETE, list({"C:\\src\\a|b"}), list({""}), kDeleteFlags, DE_INVALIDFILES},
+    {"CopyOntoItself", FO_COPY, list({"C:\\src\\a.txt"}), list({"C:\\src"}), kCopyFlags, DE_SAMEFILE},
+    {"FolderIntoItself", FO_COPY, list({"C:\\src"}), list({"C:\\src\\sub"}), kCopyFlags, DE_DESTSUBTREE},
+    {"FolderWhereAFileStands", FO_COPY, list({"C:\\src\\sub"}), list({"C:\\src\\a.txt\\x"}), kCopyFlags,
+     DE_FLDDESTISFILE},
+};
+
+// Requests this layer refuses where Windows documents another outcome or none: moves and
+// renames are not offered (Windows performs them); several destinations without
+// FOF_MULTIDESTFILES, and FOF_MULTIDESTFILES itself, are not taken apart; wildcards outside a
+// source's file name and in the destination "lead to unpredictable results" (SHFILEOPSTRUCTA,
+// pFrom and pTo); an empty destination and deleting a drive root are undocumented.
+const Refusal kRefusalsOfThisLayer[] = {
+    {"MoveIsNotOffered", FO_MOVE, list({"C:\\src\\a.txt"}), list({"C:\\dst"}), kCopyFlags, ERROR_NOT_SUPPORTED},
+    {"RenameIsNotOffered", FO_RENAME, list({"C:\\src\\a.txt"}), list({"C:\\src\\z.txt"}), 0, ERROR_NOT_SUPPORTED},
+    {"EmptyDestinationList", FO_COPY, list({"C:\\src\\a.txt"}), list({}), kCopyFlags, ERROR_INVALID_PARAMETER},
+    {"SeveralDestinations", FO_COPY, list({"C:\\src\\a.txt"}), list({"C:\\d1", "C:\\d2"}), kCopyFlags, DE_INVALIDFILES},
+    {"MultipleDestinationFiles", FO_COPY, list({"C:\\src\\a.txt"}), list({"C:\\d1"}), kCopyFlags | FOF_MULTIDESTFILES,
+     ERROR_INVALID_PARAMETER},
+    {"WildcardInAFolder", FO_COPY, list({"C:\\s*c\\a.txt"}), list({"C:\\dst"}), kCopyFlags, DE_INVALIDFILES},
+    {"WildcardInTheDestination", FO_COPY, list({"C:\\src\\a.txt"}), list({"C:\\d*"}), kCopyFlags, DE_INVALIDFILES},
+    {"DriveRoot", FO_DELETE, list({"C:\\"}), list({""}), kDeleteFlags, DE_ROOTDIR},
+};
+
+class ShellFileOperationRefusal : public ShellFileOperationTest, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(ShellFileOperationRefusal, FailsAndDoesNothing) {
+  const Refusal& c = GetParam();
+  EXPECT_NE(run(c.func, c.from, c.to, c.flags).result, 0);
+  EXPECT_EQ(machine_.read_file("C:\\src\\a.txt"), "alpha");
+  EXPECT_FALSE(machine_.exists("C:\\dst"));
+  EXPECT_FALSE(machine_.exists("C:\\src\\sub\\sub"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, ShellFileOperationRefusal, ::testing::ValuesIn(kRefusals),
+                         [](const ::testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
+
+// This layer's answers: a NULL request (which the caller must not pass: "This parameter must
+// contain a valid value that is not NULL") is ERROR_INVALID_PARAMETER; every refusal has its
+// code and marks the request aborted.
+TEST_F(ShellFileOperationTest, RefusalsGiveThisLayersCodes) {
   EXPECT_EQ(SHFileOperationA(nullptr), ERROR_INVALID_PARAMETER);
-  struct Case {
-    const char* what;
-    UINT func;
-    std::string from, to;
-    FILEOP_FLAGS flags;
-    int result;
-  } cases[] = {
-      {"move is not offered", FO_MOVE, list({"C:\\src\\a.txt"}), list({"C:\\dst"}), kCopyFlags, ERROR_NOT_SUPPORTED},
-      {"rename is not offered", FO_RENAME, list({"C:\\src\\a.txt"}), list({"C:\\src\\z.txt"}), 0, ERROR_NOT_SUPPORTED},
-      {"unknown operation", 9, list({"C:\\src\\a.txt"}), list({"C:\\dst"}), 0, ERROR_INVALID_PARAMETER},
-      {"empty source list", FO_COPY, list({}), list({"C:\\dst"}), kCopyFlags, ERROR_INVALID_PARAMETER},
-      {"empty destination list", FO_COPY, list({"C:\\src\\a.txt"}), list({}), kCopyFlags, ERROR_INVALID_PARAMETER},
-      {"several destinations", FO_COPY, list({"C:\\src\\a.txt"}), list({"C:\\d1", "C:\\d2"}), kCopyFlags, DE_INVALIDFILES},
-      {"multiple destination files", FO_COPY, list({"C:\\src\\a.txt"}), list({"C:\\d1"}),
-       kCopyFlags | FOF_MULTIDESTFILES, ERROR_INVALID_PARAMETER},
-      {"wildcard in a folder", FO_COPY, list({"C:\\s*c\\a.txt"}), list({"C:\\dst"}), kCopyFlags, DE_INVALIDFILES},
-      {"wildcard in the destination", FO_COPY, list({"C:\\src\\a.txt"}), list({"C:\\d*"}), kCopyFlags, DE_INVALIDFILES},
-      {"forbidden character", FO_DELETE, list({"C:\\src\\a|b"}), list({""}), kDeleteFlags, DE_INVALIDFILES},
-      {"drive root", FO_DELETE, list({"C:\\"}), list({""}), kDeleteFlags, DE_ROOTDIR},
-      {"copy onto itself", FO_COPY, list({"C:\\src\\a.txt"}), list({"C:\\src"}), kCopyFlags, DE_SAMEFILE},
-      {"folder into itself", FO_COPY, list({"C:\\src"}), list({"C:\\src\\sub"}), kCopyFlags, DE_DESTSUBTREE},
-      {"folder where a file stands", FO_COPY, list({"C:\\src\\sub"}), list({"C:\\src\\a.txt\\x"}), kCopyFlags,
-       DE_FLDDESTISFILE},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
+  auto check = [&](const Refusal& c) {
+    SCOPED_TRACE(c.name);
     Outcome out = run(c.func, c.from, c.to, c.flags);
     EXPECT_EQ(out.result, c.result);
     EXPECT_TRUE(out.aborted);
-  }
+  };
+  for (const Refusal& c : kRefusals) check(c);
+  for (const Refusal& c : kRefusalsOfThisLayer) check(c);
   EXPECT_EQ(machine_.read_file("C:\\src\\a.txt"), "alpha");
   EXPECT_FALSE(machine_.exists("C:\\dst"));
   EXPECT_FALSE(machine_.exists("C:\\src\\sub\\sub"));

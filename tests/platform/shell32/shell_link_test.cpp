@@ -1,32 +1,39 @@
 // Conformance: COM initialisation and objects, the shell link and Internet shortcut writers,
-// and the shell's special folders and change notification.
+// and the shell's special folders.
 //
 // Expected values: learn.microsoft.com, CoInitializeEx, CoCreateInstance, IUnknown::Release,
-// IShellLinkA, IPersistFile::Save, SHGetSpecialFolderPathA, SHChangeNotify; [MS-SHLLINK] 2.1
+// IShellLinkA, IPersistFile::Save, SHGetSpecialFolderPathA; [MS-SHLLINK] 2.1
 // (ShellLinkHeader), 2.1.1 (LinkFlags), 2.3 (LinkInfo), 2.4 (StringData), 2.5 (ExtraData).
-// Links are read back with lnkinfo (liblnk-utils), the .url files with Python's configparser.
+// Links are read back with lnkinfo (liblnk-utils), the .url files with Python's configparser,
+// both run as the host's programs (shell_link_host.py, tests/support/host_tools.h).
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
+#include <vector>
 
-#include "platform/machine/machine.h"
-#include "platform/machine/path_map.h"
 #include "platform/win32.h"
+#include "tests/support/host_tools.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_machine.h"
+#include "tests/support/wide.h"
 
 namespace {
 
-const char kTarget[] = "C:\\talvex\\bin\\Tool.exe";
-// "원격지원.lnk" in code page 949.
-const char kKoreanLink[] = "\xBF\xF8\xB0\xDD\xC1\xF6\xBF\xF8.lnk";
+using WideString = std::basic_string<WCHAR>;
 
-std::u16string wide(const std::string& ansi) { return platform::ansi_to_utf16(ansi); }
+const char kTarget[] = "C:\\talvex\\bin\\Tool.exe";
+// A link name outside ASCII, as the Windows side and the host name it.
+const WCHAR kKoreanLink[] = TX_WIDE("원격지원.lnk");
+const char kKoreanLinkOnHost[] = "원격지원.lnk";
+
+// The paths of these cases are ASCII but for kKoreanLink.
+WideString wide(const std::string& ascii) { return WideString(ascii.begin(), ascii.end()); }
+
+std::string special_folder(int csidl) {
+  char buffer[MAX_PATH] = {};
+  return SHGetSpecialFolderPathA(nullptr, buffer, csidl, FALSE) ? buffer : "";
+}
 
 class ShellLinkTest : public ::testing::Test {
  protected:
@@ -36,20 +43,26 @@ class ShellLinkTest : public ::testing::Test {
   }
   void TearDown() override { CoUninitialize(); }
 
-  std::string desktop() const { return platform::Machine::current().user_profile() + "\\Desktop"; }
-  std::string host(const std::string& windows_path) const {
-    DWORD error = 0;
-    return platform::host_path(windows_path, &error).value_or("");
-  }
-  std::string read_host(const std::string& windows_path) const {
-    std::ifstream in(host(windows_path), std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+  std::string desktop() const { return special_folder(CSIDL_PROFILE) + "\\Desktop"; }
+
+  // What shell_link_host.py answers for `host_path` (`kind` lnk, url or deny-writes).
+  std::string host_side(const char* kind, const std::string& host_path) const {
+    std::vector<std::string> command = txtest::python_tool("tests/platform/shell32/shell_link_host.py");
+    command.push_back(kind);
+    command.push_back(host_path);
+    command.push_back(machine_.host_tool_path("C:\\answer.txt"));
+    txtest::ProcessResult started = txtest::run_process(command);
+    EXPECT_EQ(started.exit_code, 0) << started.output;
+    std::string answer = txtest::host_tool_answer(machine_, "C:\\answer.txt");
+    DeleteFileA("C:\\answer.txt");
+    return answer;
   }
 
-  // A shell link to kTarget as the shortcut writer makes one, saved to `path`.
   HRESULT save_link(const std::string& path, int show = SW_SHOW, const char* icon = nullptr, int index = -1) {
+    return save_link(wide(path), show, icon, index);
+  }
+  // A shell link to kTarget as the shortcut writer makes one, saved to `path`.
+  HRESULT save_link(const WideString& path, int show = SW_SHOW, const char* icon = nullptr, int index = -1) {
     IShellLinkA* link = nullptr;
     HRESULT result = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
                                       reinterpret_cast<void**>(&link));
@@ -61,7 +74,7 @@ class ShellLinkTest : public ::testing::Test {
     if (icon) link->SetIconLocation(icon, index);
     link->SetWorkingDirectory((desktop() + "\\").c_str());
     link->SetShowCmd(show);
-    result = file->Save(wide(path).c_str(), TRUE);
+    result = file->Save(path.c_str(), TRUE);
     EXPECT_EQ(file->Release(), 1u);
     EXPECT_EQ(link->Release(), 0u);
     return result;
@@ -70,9 +83,10 @@ class ShellLinkTest : public ::testing::Test {
   txtest::TempMachine machine_;
 };
 
+// 0 past the end: the offsets come from the file under test.
 DWORD dword_at(const std::string& bytes, std::size_t at) {
   DWORD value = 0;
-  std::memcpy(&value, bytes.data() + at, sizeof value);
+  if (at <= bytes.size() && bytes.size() - at >= sizeof value) std::memcpy(&value, bytes.data() + at, sizeof value);
   return value;
 }
 
@@ -81,66 +95,112 @@ DWORD dword_at(const std::string& bytes, std::size_t at) {
 // prints the file size in place of the show window and hot key values, so those two are
 // checked in the header bytes instead (ShowCommandOnDisk, HeaderBytes).
 TEST_F(ShellLinkTest, LinkReadsBackWithLnkinfo) {
-  const std::string path = desktop() + "\\" + kKoreanLink;
-  ASSERT_EQ(save_link(path, SW_SHOW, "C:\\talvex\\bin\\favicon.ico", 0), S_OK);
-  txtest::ProcessResult info = txtest::run_process({"/usr/bin/lnkinfo", host(path)});
-  ASSERT_EQ(info.exit_code, 0) << info.output;
-  EXPECT_NE(info.output.find("Local path\t\t\t: C:\\talvex\\bin\\Tool.exe"), std::string::npos) << info.output;
-  EXPECT_NE(info.output.find("Working directory\t\t: " + desktop() + "\\\n"), std::string::npos) << info.output;
-  EXPECT_NE(info.output.find("Icon location\t\t\t: C:\\talvex\\bin\\favicon.ico"), std::string::npos) << info.output;
-  EXPECT_NE(info.output.find("Drive type\t\t\t: Fixed"), std::string::npos) << info.output;
-  EXPECT_NE(info.output.find("File size\t\t\t: 1234 bytes"), std::string::npos) << info.output;
+  ASSERT_EQ(save_link(wide(desktop() + "\\") + kKoreanLink, SW_SHOW, "C:\\talvex\\bin\\favicon.ico", 0), S_OK);
+  const std::string info = host_side("lnk", machine_.host_tool_path(desktop()));
+  EXPECT_EQ(info.rfind(std::string("name=") + kKoreanLinkOnHost + "\n", 0), 0u) << info;
+  EXPECT_NE(info.find("Local path\t\t\t: C:\\talvex\\bin\\Tool.exe"), std::string::npos) << info;
+  EXPECT_NE(info.find("Working directory\t\t: " + desktop() + "\\\n"), std::string::npos) << info;
+  EXPECT_NE(info.find("Icon location\t\t\t: C:\\talvex\\bin\\favicon.ico"), std::string::npos) << info;
+  EXPECT_NE(info.find("Drive type\t\t\t: Fixed"), std::string::npos) << info;
 }
 
-// The header's fields, the LinkInfo's local base path and the ExtraData terminal block.
+// The header describes the target as it was when the link was made: its attributes, write
+// time and size (ShellLinkHeader: FileAttributes, WriteTime, FileSize "of the link target").
+TEST_F(ShellLinkTest, HeaderDescribesTheTarget) {
+  const std::string path = desktop() + "\\Tool.lnk";
+  ASSERT_EQ(save_link(path), S_OK);
+  const std::string bytes = machine_.read_file(path);
+  ASSERT_GT(bytes.size(), 0x4Cu);
+  EXPECT_EQ(dword_at(bytes, 0x18), static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE));
+  // The target's write time as a FILETIME: 100-nanosecond intervals since 1601-01-01 UTC,
+  // the Unix epoch being 11644473600 seconds after that.
+  const txtest::TempMachine::Time target = machine_.write_time(kTarget);
+  const unsigned long long write_time =
+      (static_cast<unsigned long long>(target.seconds) + 11644473600ull) * 10000000ull +
+      static_cast<unsigned long long>(target.nanoseconds) / 100;
+  EXPECT_EQ(dword_at(bytes, 0x2C), static_cast<DWORD>(write_time & 0xFFFFFFFFu));
+  EXPECT_EQ(dword_at(bytes, 0x30), static_cast<DWORD>(write_time >> 32));
+  EXPECT_EQ(dword_at(bytes, 0x34), 1234u);
+  const std::string info = host_side("lnk", machine_.host_tool_path(desktop()));
+  EXPECT_NE(info.find("File size\t\t\t: 1234 bytes"), std::string::npos) << info;
+}
+
+// The header's own fields, the LinkInfo's local base path and the ExtraData terminal block.
 TEST_F(ShellLinkTest, HeaderBytes) {
   const std::string path = desktop() + "\\Tool.lnk";
   ASSERT_EQ(save_link(path), S_OK);
-  const std::string bytes = read_host(path);
+  const std::string bytes = machine_.read_file(path);
   ASSERT_GT(bytes.size(), 0x4Cu);
   const unsigned char clsid[16] = {0x01, 0x14, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00,
                                    0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46};
   EXPECT_EQ(dword_at(bytes, 0x00), 0x4Cu);
   EXPECT_EQ(std::memcmp(bytes.data() + 4, clsid, sizeof clsid), 0);
-  // HasLinkInfo | HasWorkingDir | IsUnicode: no icon was set, and no ID list is written.
-  EXPECT_EQ(dword_at(bytes, 0x14), 0x02u | 0x10u | 0x80u);
-  EXPECT_EQ(dword_at(bytes, 0x18), static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE));
-  // The target's write time as a FILETIME: 100-nanosecond intervals since 1601-01-01 UTC,
-  // from the host's own stat of the file, 11644473600 seconds before the Unix epoch.
-  struct stat target {};
-  ASSERT_EQ(::stat(machine_.host(kTarget).c_str(), &target), 0);
-  const unsigned long long write_time =
-      (static_cast<unsigned long long>(target.st_mtim.tv_sec) + 11644473600ull) * 10000000ull +
-      static_cast<unsigned long long>(target.st_mtim.tv_nsec) / 100;
-  EXPECT_EQ(dword_at(bytes, 0x2C), static_cast<DWORD>(write_time & 0xFFFFFFFFu));
-  EXPECT_EQ(dword_at(bytes, 0x30), static_cast<DWORD>(write_time >> 32));
-  EXPECT_EQ(dword_at(bytes, 0x34), 1234u);
+  // HasLinkInfo | HasWorkingDir | IsUnicode, and no icon was set. An ID list of the target
+  // (HasLinkTargetIDList) may come first; this layer writes none.
+  const DWORD flags = dword_at(bytes, 0x14);
+  EXPECT_EQ(flags & ~0x01u, 0x02u | 0x10u | 0x80u);
   EXPECT_EQ(static_cast<LONG>(dword_at(bytes, 0x38)), 0);
   EXPECT_EQ(dword_at(bytes, 0x40) & 0xFFFF, 0u);  // HotKey
   // LinkInfo: header size 0x1C, VolumeIDAndLocalBasePath, a fixed drive, the path in full.
-  const std::size_t info = 0x4C;
+  const std::size_t info = 0x4C + ((flags & 0x01u) ? 2 + (dword_at(bytes, 0x4C) & 0xFFFF) : 0);
   EXPECT_EQ(dword_at(bytes, info + 4), 0x1Cu);
   EXPECT_EQ(dword_at(bytes, info + 8), 1u);
   EXPECT_EQ(dword_at(bytes, info + dword_at(bytes, info + 12) + 4), 3u);
-  EXPECT_STREQ(bytes.c_str() + info + dword_at(bytes, info + 16), kTarget);
+  const std::size_t base_path = info + dword_at(bytes, info + 16);
+  ASSERT_LT(base_path, bytes.size());
+  EXPECT_STREQ(bytes.c_str() + base_path, kTarget);
   EXPECT_EQ(bytes.compare(bytes.size() - 4, 4, std::string(4, '\0')), 0);
 }
 
-// The format knows 1, 3 and 7; every other show command (SW_SHOW among them) reads as
-// normal, and is written so. What Windows stores for SW_SHOW is not documented: this pins 1.
+struct ShowCase {
+  int set;
+  DWORD stored;
+};
+
+// The format knows 1, 3 and 7 (ShowCommand), and those are stored as set.
 TEST_F(ShellLinkTest, ShowCommandOnDisk) {
-  const struct {
-    int set;
-    DWORD stored;
-  } cases[] = {{SW_SHOW, 1}, {SW_SHOWNORMAL, 1}, {SW_SHOWMAXIMIZED, 3}, {SW_SHOWMINNOACTIVE, 7}, {SW_HIDE, 1}};
+  const ShowCase cases[] = {{SW_SHOWNORMAL, 1}, {SW_SHOWMAXIMIZED, 3}, {SW_SHOWMINNOACTIVE, 7}};
   for (const auto& c : cases) {
     const std::string path = desktop() + "\\show.lnk";
     ASSERT_EQ(save_link(path, c.set), S_OK);
-    EXPECT_EQ(dword_at(read_host(path), 0x3C), c.stored) << c.set;
+    EXPECT_EQ(dword_at(machine_.read_file(path), 0x3C), c.stored) << c.set;
   }
 }
 
-TEST_F(ShellLinkTest, InternetShortcutIsIniText) {
+// Every other show command "MUST be treated as SW_SHOWNORMAL" by a reader; what a writer
+// stores for them is not documented. This layer stores 1.
+TEST_F(ShellLinkTest, OtherShowCommandsAreStoredAsNormal) {
+  for (int set : {SW_SHOW, SW_HIDE}) {
+    const std::string path = desktop() + "\\show.lnk";
+    ASSERT_EQ(save_link(path, set), S_OK);
+    EXPECT_EQ(dword_at(machine_.read_file(path), 0x3C), 1u) << set;
+  }
+}
+
+// The documented way: the URL set through IUniformResourceLocatorA ("Internet Shortcuts",
+// Creating an Internet Shortcut from a URL), saved through IPersistFile.
+TEST_F(ShellLinkTest, InternetShortcutFromItsUrl) {
+  IUniformResourceLocatorA* url = nullptr;
+  ASSERT_EQ(CoCreateInstance(CLSID_InternetShortcut, nullptr, CLSCTX_INPROC_SERVER, IID_IUniformResourceLocatorA,
+                             reinterpret_cast<void**>(&url)),
+            S_OK);
+  EXPECT_EQ(url->SetURL("https://www.example.test/hospital", 0), S_OK);
+  LPSTR got = nullptr;
+  ASSERT_EQ(url->GetURL(&got), S_OK);
+  EXPECT_STREQ(got, "https://www.example.test/hospital");
+  CoTaskMemFree(got);
+  IPersistFile* file = nullptr;
+  ASSERT_EQ(url->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)), S_OK);
+  const std::string path = desktop() + "\\web.url";
+  EXPECT_EQ(file->Save(wide(path).c_str(), TRUE), S_OK);
+  file->Release();
+  EXPECT_EQ(url->Release(), 0u);
+  EXPECT_EQ(host_side("url", machine_.host_tool_path(path)), "https://www.example.test/hospital None None False\n");
+}
+
+// The shortcut writer sets the icon and the working folder of an Internet shortcut through
+// its IShellLinkA, which this layer's object offers; no page documents that interface on it.
+TEST_F(ShellLinkTest, InternetShortcutTakesLinkSettingsThroughIShellLinkA) {
   IUniformResourceLocatorA* url = nullptr;
   ASSERT_EQ(CoCreateInstance(CLSID_InternetShortcut, nullptr, CLSCTX_INPROC_SERVER, IID_IUniformResourceLocatorA,
                              reinterpret_cast<void**>(&url)),
@@ -164,17 +224,10 @@ TEST_F(ShellLinkTest, InternetShortcutIsIniText) {
   link->Release();
   EXPECT_EQ(url->Release(), 0u);
 
-  EXPECT_EQ(read_host(path), "[InternetShortcut]\r\nURL=https://www.example.test/hospital\r\nWorkingDirectory=" +
+  EXPECT_EQ(machine_.read_file(path), "[InternetShortcut]\r\nURL=https://www.example.test/hospital\r\nWorkingDirectory=" +
                                  desktop() + "\\\r\nIconFile=C:\\talvex\\bin\\favicon.ico\r\nIconIndex=0\r\n");
-  txtest::ProcessResult ini = txtest::run_process(
-      {"/usr/bin/python3", "-c",
-       "import configparser,sys\n"
-       "c=configparser.ConfigParser(interpolation=None)\n"
-       "c.read(sys.argv[1])\n"
-       "s=c['InternetShortcut']\n"
-       "print(s['URL'],s['IconFile'],s['IconIndex'],'ShowCommand' in s)",
-       host(path)});
-  EXPECT_EQ(ini.output, "https://www.example.test/hospital C:\\talvex\\bin\\favicon.ico 0 False\n");
+  EXPECT_EQ(host_side("url", machine_.host_tool_path(path)),
+            "https://www.example.test/hospital C:\\talvex\\bin\\favicon.ico 0 False\n");
 }
 
 // Every interface obtained adds one to the object's count; the last Release frees it.
@@ -239,10 +292,10 @@ TEST(ComApartmentTest, InitialisationIsCountedPerThread) {
   CoUninitialize();
 }
 
-// A folder the user may not write (here: without the owner write bit, refused even to
-// root) makes Save fail with the file error as an HRESULT, and leaves no file.
+// A folder the user may not write (here: its write bits taken off on the host) makes Save
+// fail with the file error as an HRESULT, and leaves no file.
 TEST_F(ShellLinkTest, SaveIntoReadOnlyFolderFails) {
-  ASSERT_EQ(::chmod(host(desktop()).c_str(), 0555), 0);
+  ASSERT_EQ(host_side("deny-writes", machine_.host_tool_path(desktop())), "done\n");
   const std::string path = desktop() + "\\Tool.lnk";
   SetLastError(0xDEAD);
   EXPECT_EQ(save_link(path), E_ACCESSDENIED);
@@ -260,44 +313,61 @@ TEST_F(ShellLinkTest, SaveWithoutAnyNameIsInvalid) {
             S_OK);
   IPersistFile* file = nullptr;
   ASSERT_EQ(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)), S_OK);
-  EXPECT_EQ(file->Save(nullptr, TRUE), E_INVALIDARG);
+  // "If pszFileName is NULL, the object should save its data to the current file, if there is
+  // one": with none, nothing is saved, so the answer is not S_OK.
+  EXPECT_NE(file->Save(nullptr, TRUE), S_OK);
   const std::string path = desktop() + "\\first.lnk";
   EXPECT_EQ(file->Save(wide(path).c_str(), TRUE), S_OK);
   LPOLESTR current = nullptr;
   ASSERT_EQ(file->GetCurFile(&current), S_OK);
-  EXPECT_EQ(std::u16string(current), wide(path));
+  EXPECT_EQ(WideString(current), wide(path));
   CoTaskMemFree(current);
   EXPECT_EQ(file->Save(nullptr, TRUE), S_OK);
   file->Release();
   link->Release();
 }
 
-TEST(ShellFolderTest, DesktopAndCreatedFolders) {
+// This layer's answer for a save without a name before any: E_INVALIDARG.
+TEST_F(ShellLinkTest, SaveWithoutAnyNameGivesInvalidArg) {
+  IPersistFile* file = nullptr;
+  ASSERT_EQ(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IPersistFile,
+                             reinterpret_cast<void**>(&file)),
+            S_OK);
+  EXPECT_EQ(file->Save(nullptr, TRUE), E_INVALIDARG);
+  file->Release();
+}
+
+// The defaults of the known folders: the desktop and AppData\Roaming in the user's profile.
+TEST(ShellFolderTest, DesktopAndAppDataInTheProfile) {
   txtest::TempMachine machine;
-  const std::string profile = platform::Machine::current().user_profile();
+  const std::string profile = special_folder(CSIDL_PROFILE);
+  ASSERT_NE(profile, "");
+  EXPECT_EQ(special_folder(CSIDL_DESKTOP), profile + "\\Desktop");
   char buffer[MAX_PATH] = {};
-  ASSERT_TRUE(SHGetSpecialFolderPathA(nullptr, buffer, CSIDL_DESKTOP, FALSE));
-  EXPECT_EQ(std::string(buffer), profile + "\\Desktop");
-  // A missing folder is made only when asked; the buffer is untouched otherwise.
-  std::strcpy(buffer, "untouched");
-  EXPECT_FALSE(SHGetSpecialFolderPathA(nullptr, buffer, CSIDL_APPDATA, FALSE));
-  EXPECT_STREQ(buffer, "untouched");
   ASSERT_TRUE(SHGetSpecialFolderPathA(nullptr, buffer, CSIDL_APPDATA | CSIDL_FLAG_CREATE, FALSE));
   EXPECT_EQ(std::string(buffer), profile + "\\AppData\\Roaming");
   EXPECT_NE(GetFileAttributesA(buffer) & FILE_ATTRIBUTE_DIRECTORY, 0u);
-  EXPECT_FALSE(SHGetSpecialFolderPathA(nullptr, buffer, 0x0026 /* CSIDL_PROGRAM_FILES */, TRUE));
 }
 
-TEST(ShellNotifyTest, EachCallIsOneRecordLine) {
+// A missing folder is made only when asked (fCreate); the buffer is untouched otherwise. It
+// needs a profile without AppData\Roaming, as a fresh machine of this layer has.
+TEST(ShellFolderTest, MissingFolderIsMadeOnlyWhenAsked) {
   txtest::TempMachine machine;
-  SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_FLUSH, nullptr, nullptr);
-  SHChangeNotify(SHCNE_CREATE, SHCNF_PATHA, "C:\\a.txt", nullptr);
-  std::ifstream in(platform::Machine::current().run_dir() + "/shell-notifications.log");
-  std::stringstream text;
-  text << in.rdbuf();
-  EXPECT_EQ(text.str(),
-            "SHChangeNotify event=0x08000000 flags=0x1000\n"
-            "SHChangeNotify event=0x00000002 flags=0x0001 item1=C:\\a.txt\n");
+  const std::string roaming = special_folder(CSIDL_PROFILE) + "\\AppData\\Roaming";
+  if (machine.exists(roaming)) GTEST_SKIP() << roaming << " is there already";
+  char buffer[MAX_PATH] = "untouched";
+  EXPECT_FALSE(SHGetSpecialFolderPathA(nullptr, buffer, CSIDL_APPDATA, FALSE));
+  EXPECT_STREQ(buffer, "untouched");
+  ASSERT_TRUE(SHGetSpecialFolderPathA(nullptr, buffer, CSIDL_APPDATA, TRUE));
+  EXPECT_EQ(std::string(buffer), roaming);
+  EXPECT_TRUE(machine.is_folder(roaming));
+}
+
+// This layer offers the folders the product uses, and refuses the others.
+TEST(ShellFolderTest, OtherFoldersAreNotOffered) {
+  txtest::TempMachine machine;
+  char buffer[MAX_PATH] = {};
+  EXPECT_FALSE(SHGetSpecialFolderPathA(nullptr, buffer, 0x0026 /* CSIDL_PROGRAM_FILES */, TRUE));
 }
 
 }  // namespace

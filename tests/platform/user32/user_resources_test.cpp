@@ -1,5 +1,6 @@
 // Conformance: the user32 resource functions (strings, icons and cursors, accelerators) over
-// the controller's resource script, compiled by windres and linked into this test program
+// the controller's resource script and the cases' own tables (tests/platform/test_resources.rc),
+// compiled by windres and linked into this test program
 // (tx_link_resources, res/CMakeLists.txt).
 //
 // Expected values: learn.microsoft.com, LoadStringW, LoadIconW, LoadCursorW, ACCEL,
@@ -119,10 +120,14 @@ TEST(Resources, TranslateAcceleratorSendsCommandWithHighWordOne) {
   HWND window = CreateWindowExW(0, TX_WIDE("resources_test"), TX_WIDE(""), WS_OVERLAPPEDWINDOW, 0, 0, 0, 0, nullptr, nullptr,
                                 program(), nullptr);
   ASSERT_NE(window, nullptr);
-  HACCEL table = LoadAcceleratorsA(program(), MAKEINTRESOURCEA(109));
+  ASSERT_NE(LoadAcceleratorsA(program(), MAKEINTRESOURCEA(109)), nullptr) << "the controller's table";
+  // The reference page describes key-down messages against virtual-key entries: F1 in the
+  // cases' own table (tests/platform/test_resources.rc). The controller's character entries
+  // (Alt+'?', Alt+'/') are matched against WM_SYSCHAR by this layer (resources_accel_test.cpp).
+  HACCEL table = LoadAcceleratorsA(program(), MAKEINTRESOURCEA(900));
   ASSERT_NE(table, nullptr);
 
-  MSG msg = message_for(window, WM_SYSCHAR, '/', LPARAM{1} << 29);
+  MSG msg = message_for(window, WM_KEYDOWN, 0x70 /* VK_F1 */, 0);
   EXPECT_EQ(TranslateAcceleratorA(window, table, &msg), 1);
   ASSERT_EQ(g_commands.size(), 1u);
   // HIWORD(wParam) is 1 for a command from an accelerator (WM_COMMAND).
@@ -132,11 +137,19 @@ TEST(Resources, TranslateAcceleratorSendsCommandWithHighWordOne) {
   MSG other = message_for(window, WM_TIMER, 1, 0);
   EXPECT_EQ(TranslateAcceleratorA(window, table, &other), 0);
   int not_a_table = 0;
-  SetLastError(kSentinel);
   EXPECT_EQ(TranslateAcceleratorA(window, reinterpret_cast<HACCEL>(&not_a_table), &msg), 0);
-  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_ACCEL_HANDLE));
   EXPECT_EQ(g_commands.size(), 1u);
   DestroyWindow(window);
+}
+
+// The page promises extended error information for a failure, not which; this layer names
+// the handle that is no table. (Wine leaves the last error as it was.)
+TEST(Resources, TranslateAcceleratorNamesAHandleThatIsNoTable) {
+  int not_a_table = 0;
+  MSG msg = message_for(nullptr, WM_KEYDOWN, 0x70 /* VK_F1 */, 0);
+  SetLastError(kSentinel);
+  EXPECT_EQ(TranslateAcceleratorA(nullptr, reinterpret_cast<HACCEL>(&not_a_table), &msg), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_ACCEL_HANDLE));
 }
 
 }  // namespace
