@@ -156,7 +156,7 @@ def log_upload_archive_holds_the_log_folder(wine, peers):
     # The archive that arrives in S3 holds every file of the log folder under the staging
     # folder's name, names in the ANSI code page (949) with backslashes, each file's last write
     # time as local time, and nothing whose name starts with a dot.
-    from scenarios import Controller, bucket_keys, s3_request
+    from scenarios import Controller, s3_request, upload_archive_key
 
     address = peers["moto_address"]
     korean = b"\xC1\xF8\xB7\xE1".decode("cp949")
@@ -174,14 +174,8 @@ def log_upload_archive_holds_the_log_folder(wine, peers):
     wine.write("C:\\talvex\\bin\\txconfig.ini", "[config]\r\nhospitalid=H0077\r\nchartcode=7\r\n")
     controller = Controller(wine)
     try:
-        assert wine.txsend("post", "2425").returncode == 0
-        deadline = time.monotonic() + 60
-        keys = []
-        while time.monotonic() < deadline and not keys:
-            keys = [k for k in bucket_keys(address) if k.startswith("H0077/")]
-            time.sleep(0.5)
-        assert keys, "no archive arrived in the bucket; log:\n" + controller.log()
-        status, body = s3_request(address, "GET", "/" + urllib.parse.quote(keys[0]))
+        key = upload_archive_key(controller, address, "H0077")
+        status, body = s3_request(address, "GET", "/" + urllib.parse.quote(key))
         assert status == 200, status
     finally:
         controller.stop()

@@ -225,14 +225,8 @@ def log_upload_to_moto(wine, peers):
     wine.write("C:\\talvex\\bin\\txconfig.ini", "[config]\r\nhospitalid=H0042\r\nchartcode=7\r\n")
     controller = Controller(wine)
     try:
-        assert wine.txsend("post", "2425").returncode == 0
-        deadline = time.monotonic() + 60
-        keys = []
-        while time.monotonic() < deadline and not keys:
-            keys = [k for k in bucket_keys(address) if k.startswith("H0042/")]
-            time.sleep(0.5)
-        assert keys, "no archive arrived in the bucket; log:\n" + controller.log()
-        assert keys[0].endswith("_00007.zip"), keys
+        key = upload_archive_key(controller, address, "H0042")
+        assert key.endswith("_00007.zip"), key
     finally:
         controller.stop()
 
@@ -408,6 +402,19 @@ def bucket_keys(address):
     import xml.etree.ElementTree as tree
     namespace = {"s3": "http://s3.amazonaws.com/doc/2006-03-01/"}
     return [e.text for e in tree.fromstring(data).findall("s3:Contents/s3:Key", namespace)]
+
+
+def upload_archive_key(controller, address, hospital_id):
+    """Asks the running controller for a log upload and answers the key its archive arrived
+    under in the bucket, waiting up to a minute for it."""
+    assert controller.wine.txsend("post", "2425").returncode == 0
+    deadline = time.monotonic() + 60
+    keys = []
+    while time.monotonic() < deadline and not keys:
+        keys = [k for k in bucket_keys(address) if k.startswith(hospital_id + "/")]
+        time.sleep(0.5)
+    assert keys, "no archive arrived in the bucket; log:\n" + controller.log()
+    return keys[0]
 
 
 def start_moto(wine):
