@@ -34,6 +34,7 @@ set(tx_posix_only_cases
   # undocumented answers of the profile functions that this layer pins
   ProfileRead.ChoicesWhereNothingIsDocumented
   ProfileInt.ChoicesWhereNothingIsDocumented
+  ProfileWrite.ChoicesWhereNothingIsDocumented
   # undocumented: LoadResource takes the handles FindResource gave; this layer refuses others
   Resources.LoadResourceRefusesHandlesItDidNotGive
   # undocumented: the last error TranslateAcceleratorA leaves for a handle that is no table

@@ -7,6 +7,9 @@ do, where that is written, and what Wine does instead. docs/windows-build.md kee
 table for readers.
 """
 
+INI_BLACK_BOX = 'github.com/WelliSolutions/IniFileFormatReverseEngineering (black-box results on Windows 10)'
+GET_PROFILE_STRING = 'learn.microsoft.com/windows/win32/api/winbase/nf-winbase-getprivateprofilestringa'
+
 # case name: (what Windows is documented to do, the source, what Wine 8.0 does instead)
 DIVERGENCES = {
     "Resources.LoadStringTruncatesToTheBufferAndTerminates": (
@@ -33,53 +36,25 @@ DIVERGENCES = {
         "a section line without ']' ends its name at the line end",
         'github.com/WelliSolutions/IniFileFormatReverseEngineering (black-box results on Windows 10), documentation/Comments.md and GetPrivateProfileString.md',
         "'[open' without ']' names no section"),
-    "Sizes/ProfileCut.BufferSizeCutsTheValue/OneShort": (
+    "ProfileRead.CutValueLeavesMoreData": (
         'a value cut to nSize - 1 leaves ERROR_MORE_DATA',
-        'github.com/WelliSolutions/IniFileFormatReverseEngineering (black-box results on Windows 10)',
-        'the last error stays ERROR_SUCCESS'),
-    "Sizes/ProfileCut.BufferSizeCutsTheValue/TwoCharacters": (
-        'a value cut to nSize - 1 leaves ERROR_MORE_DATA',
-        'github.com/WelliSolutions/IniFileFormatReverseEngineering (black-box results on Windows 10)',
-        'the last error stays ERROR_SUCCESS'),
-    "Sizes/ProfileCut.BufferSizeCutsTheValue/OneCharacter": (
-        'a value cut to nSize - 1 leaves ERROR_MORE_DATA',
-        'github.com/WelliSolutions/IniFileFormatReverseEngineering (black-box results on Windows 10)',
-        'the last error stays ERROR_SUCCESS'),
-    "Sizes/ProfileCut.BufferSizeCutsTheValue/NoBuffer": (
-        'a value cut to nSize - 1 leaves ERROR_MORE_DATA',
-        'github.com/WelliSolutions/IniFileFormatReverseEngineering (black-box results on Windows 10)',
-        'leaves the last error untouched'),
-    "ProfileRead.LongValueIsCutToTheBuffer": (
-        'a value cut to nSize - 1 leaves ERROR_MORE_DATA',
-        'github.com/WelliSolutions/IniFileFormatReverseEngineering (black-box results on Windows 10)',
-        'the last error stays ERROR_SUCCESS'),
-    "ProfileRead.ListsOfSectionsAndKeys": (
-        'the lists are cut to nSize - 2 and double-NUL-terminated, nSize < 2 gives 0, and a cut list leaves ERROR_MORE_DATA',
-        'github.com/WelliSolutions/IniFileFormatReverseEngineering (black-box results on Windows 10); learn.microsoft.com nf-winbase-getprivateprofilestringa (Return value)',
-        'counts and cuts the lists otherwise, and sets no ERROR_MORE_DATA'),
+        INI_BLACK_BOX,
+        'the last error stays ERROR_SUCCESS, or untouched with no buffer'),
     "ProfileRead.Utf8BomSpoilsTheFirstLine": (
         'a UTF-8 byte order mark is not understood and spoils the first line',
         'github.com/WelliSolutions/IniFileFormatReverseEngineering (black-box results on Windows 10)',
         'skips the byte order mark'),
-    "ProfileWrite.EditsKeepEveryOtherLineByteForByte": (
-        "a write changes only its own line and keeps every other byte, and a new key goes after the section's last key",
-        'github.com/WelliSolutions/IniFileFormatReverseEngineering (black-box results on Windows 10)',
-        'moves or rewrites other lines and places new keys elsewhere'),
-    "ProfileWrite.NewSectionSpacing": (
-        'a new section is written after a blank line',
-        'github.com/WelliSolutions/IniFileFormatReverseEngineering (black-box results on Windows 10)',
-        'adds no blank line'),
-    "ProfileWrite.CreatesTheFileButNotItsFolder": (
+    "ProfileWrite.CreatesTheFileAndReportsFileNotFound": (
         'a write that creates the file succeeds with last error ERROR_FILE_NOT_FOUND',
-        'github.com/WelliSolutions/IniFileFormatReverseEngineering (black-box results on Windows 10)',
+        INI_BLACK_BOX,
         'leaves ERROR_SUCCESS'),
-    "ProfileWrite.RefusalsAndFlush": (
-        'a read-only file is not written (FILE_ATTRIBUTE_READONLY: applications cannot write to it); all-NULL names flush and return FALSE',
-        'learn.microsoft.com/windows/win32/fileio/file-attribute-constants; nf-winbase-writeprivateprofilestringa',
-        'running as root, writes the read-only file; a NULL section gives ERROR_PATH_NOT_FOUND'),
-    "ProfileWrite.Utf16FileStaysUtf16": (
+    "ProfileWrite.ReadOnlyFileIsNotWritten": (
+        'a read-only file is not written (FILE_ATTRIBUTE_READONLY: applications cannot write to it)',
+        'learn.microsoft.com/windows/win32/fileio/file-attribute-constants',
+        'running as root, writes the read-only file'),
+    "ProfileWrite.NewSectionInAUtf16FileFollowsABlankLine": (
         'a UTF-16LE file stays UTF-16LE and a new section follows a blank line',
-        'github.com/WelliSolutions/IniFileFormatReverseEngineering (black-box results on Windows 10)',
+        INI_BLACK_BOX,
         'adds no blank line before the new section'),
     "ShellFileOperationTest.SourceHeldWithoutReadSharingStopsTheCopy": (
         "a file held open without FILE_SHARE_READ cannot be opened for reading, so it is not copied",
@@ -146,3 +121,38 @@ DIVERGENCES = {
         "learn.microsoft.com/windows/win32/api/objidl/nf-objidl-ipersistfile-save",
         "answers S_OK before any file was named"),
 }
+
+# The profile cases that run once per row of a table: a row per entry.
+for _list in ("Sections", "KeysOfTheFirstCopy"):
+    DIVERGENCES.update({
+        "Lists/ProfileList.ExactFitIsWhole/" + _list: (
+            'a list that fits (nSize is its length + 1) is copied whole; the answer counts it without the last NUL',
+            GET_PROFILE_STRING + ' (Return value)',
+            'cuts it as if it did not fit, and answers nSize - 2'),
+        "Lists/ProfileList.OneShortIsCutToNSizeMinusTwoAndStillEndsInTwoNuls/" + _list: (
+            'a list cut to fit "is truncated and followed by two null characters"',
+            GET_PROFILE_STRING + ' (Return value)',
+            'follows the cut name with one NUL only'),
+        "Lists/ProfileList.BufferOfTwoOrLessGivesAnEmptyList/" + _list: (
+            'with nSize 2 the list is cut to nSize - 2 = 0 characters and two NULs; a NULL key name lists the keys, never the default',
+            GET_PROFILE_STRING + ' (lpKeyName, Return value); ' + INI_BLACK_BOX,
+            'writes one NUL for the sections, and answers the default cut to "d" for the keys'),
+        "Lists/ProfileList.CutListLeavesMoreData/" + _list: (
+            'a cut list leaves ERROR_MORE_DATA',
+            INI_BLACK_BOX,
+            'the last error stays ERROR_SUCCESS'),
+    })
+for _edit in ("ReplaceKeepsTheFilesKeySpellingAndTheLinesOwnEnding", "NewKeyFollowsTheSectionsLastEntry",
+              "NewKeyAfterALastLineWithoutAnEnding", "NewSectionGoesAtTheEndAfterABlankLine",
+              "NullValueDeletesTheKey", "NullKeyDeletesTheSectionButNotItsComments"):
+    DIVERGENCES["Edits/ProfileEdit.KeepsEveryOtherLineByteForByte/" + _edit] = (
+        "a write changes only its own line and keeps every other byte, a new key goes after the section's last "
+        "entry, a new section after a blank line",
+        INI_BLACK_BOX,
+        'rewrites the whole file: blanks around names and after comments cut, every line ended in CR LF, blank '
+        'lines and the comments of a deleted section dropped; the last error is left ERROR_ALREADY_EXISTS')
+for _ending in ("LastLineEnded", "LastLineWithoutAnEnding", "AlreadyEndsInABlankLine"):
+    DIVERGENCES["Endings/ProfileNewSection.FollowsABlankLine/" + _ending] = (
+        'a new section is written after a blank line',
+        INI_BLACK_BOX,
+        'adds no blank line')

@@ -116,8 +116,9 @@ TEST_P(ProfileLayout, ReadsAsWindowsDoes) {
 INSTANTIATE_TEST_SUITE_P(Rules, ProfileLayout, ::testing::ValuesIn(kLayoutRules),
                          [](const ::testing::TestParamInfo<LayoutRule>& info) { return std::string(info.param.name); });
 
-// A value that does not fit is cut to nSize - 1 and NUL-terminated; the reverse-engineering
-// suite observed ERROR_MORE_DATA then. nSize < 2 gives 0. One case per buffer size.
+// A value that does not fit is cut to nSize - 1 and NUL-terminated; nSize < 2 gives 0. One case
+// per buffer size; the last error is checked apart (CutValueLeavesMoreData), so that the cut and
+// the error each have their own outcome under every implementation.
 struct CutCase {
   const char* name;
   DWORD size;
@@ -145,12 +146,20 @@ TEST_P(ProfileCut, BufferSizeCutsTheValue) {
   const CutCase& c = GetParam();
   Read r = read_string("s", "k", "default", c.size);
   EXPECT_EQ(r.result, c.result);
-  EXPECT_EQ(r.error, c.error);
   EXPECT_EQ(r.text, c.text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ProfileCut, ::testing::ValuesIn(kCuts),
                          [](const ::testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
+
+// The reverse-engineering suite observed ERROR_MORE_DATA whenever the value was cut.
+TEST(ProfileRead, CutValueLeavesMoreData) {
+  txtest::TempMachine machine;
+  machine.write_file(kFile, "[s]\r\nk=abcdef\r\n");
+  for (const CutCase& c : kCuts) EXPECT_EQ(read_string("s", "k", "default", c.size).error, c.error) << c.name;
+  machine.write_file(kFile, "[s]\r\nk=" + std::string(1500, 'v') + "\r\n");
+  EXPECT_EQ(read_string("s", "k", nullptr, 1023).error, static_cast<DWORD>(ERROR_MORE_DATA)) << "1500 characters";
+}
 
 TEST(ProfileRead, LongValueIsCutToTheBuffer) {
   txtest::TempMachine machine;
@@ -159,7 +168,6 @@ TEST(ProfileRead, LongValueIsCutToTheBuffer) {
   Read r = read_string("s", "k", nullptr, 1023);
   EXPECT_EQ(r.result, 1022u);
   EXPECT_EQ(r.text, value.substr(0, 1022) + '\0');
-  EXPECT_EQ(r.error, static_cast<DWORD>(ERROR_MORE_DATA));
 }
 
 TEST(ProfileRead, DefaultValue) {
@@ -230,33 +238,56 @@ TEST(ProfileRead, NameWithoutFolderIsInTheWindowsFolder) {
   EXPECT_EQ(value_of("s", "k", "APP.INI"), "windows");
 }
 
-TEST(ProfileRead, ListsOfSectionsAndKeys) {
-  txtest::TempMachine machine;
-  machine.write_file(kFile, "[one]\r\na=1\r\n;c=x\r\nbb=2\r\na=3\r\n[two]\r\n[one]\r\nzz=4\r\n");
-  // Each name NUL-terminated, the list ends in a second NUL; duplicates are listed again.
-  const std::string sections("one\0two\0one\0", 12);
-  const std::string keys("a\0bb\0a\0", 7);
-  struct Case {
-    const char* section;
-    std::string list;
-  } cases[] = {{nullptr, sections}, {"ONE", keys}};
-  for (const auto& c : cases) {
-    const DWORD n = static_cast<DWORD>(c.list.size());
-    const char* what = c.section ? "keys" : "sections";
-    Read fit = read_string(c.section, nullptr, "dflt", n + 1);  // exact fit
-    EXPECT_EQ(fit.result, n) << what;
-    EXPECT_EQ(fit.text, c.list + '\0') << what;
-    EXPECT_EQ(fit.error, static_cast<DWORD>(ERROR_SUCCESS)) << what;
-    // One short: cut to nSize - 2 and still double-NUL-terminated.
-    Read shortened = read_string(c.section, nullptr, "dflt", n, kFile, 2);
-    EXPECT_EQ(shortened.result, n - 2) << what;
-    EXPECT_EQ(shortened.text, c.list.substr(0, n - 2) + std::string(2, '\0')) << what;
-    EXPECT_EQ(shortened.error, static_cast<DWORD>(ERROR_MORE_DATA)) << what;
-    // nSize < 2 returns 0 rather than nSize - 2.
-    for (DWORD size : {0u, 1u, 2u}) EXPECT_EQ(read_string(c.section, nullptr, "dflt", size).result, 0u) << size;
-    EXPECT_EQ(read_string(c.section, nullptr, "dflt", 2, kFile, 2).text, std::string(2, '\0'));
-  }
+// The lists of section and key names: each name NUL-terminated, the list ends in a second NUL,
+// duplicates are listed again. One case per list and buffer size.
+const char kLists[] = "[one]\r\na=1\r\n;c=x\r\nbb=2\r\na=3\r\n[two]\r\n[one]\r\nzz=4\r\n";
+
+struct ListCase {
+  const char* name;
+  const char* section;  // NULL: the list of sections
+  std::string list;
+};
+
+void PrintTo(const ListCase& list, std::ostream* out) { *out << list.name; }
+
+const ListCase kListCases[] = {
+    {"Sections", nullptr, std::string("one\0two\0one\0", 12)},
+    {"KeysOfTheFirstCopy", "ONE", std::string("a\0bb\0a\0", 7)},
+};
+
+class ProfileList : public ::testing::TestWithParam<ListCase> {
+ protected:
+  void SetUp() override { machine_.write_file(kFile, kLists); }
+  DWORD length() const { return static_cast<DWORD>(GetParam().list.size()); }
+
+  txtest::TempMachine machine_;
+};
+
+TEST_P(ProfileList, ExactFitIsWhole) {
+  Read fit = read_string(GetParam().section, nullptr, "dflt", length() + 1);
+  EXPECT_EQ(fit.result, length());
+  EXPECT_EQ(fit.text, GetParam().list + '\0');
 }
+
+TEST_P(ProfileList, OneShortIsCutToNSizeMinusTwoAndStillEndsInTwoNuls) {
+  Read shortened = read_string(GetParam().section, nullptr, "dflt", length(), kFile, 2);
+  EXPECT_EQ(shortened.result, length() - 2);
+  EXPECT_EQ(shortened.text, GetParam().list.substr(0, length() - 2) + std::string(2, '\0'));
+}
+
+// nSize < 2 returns 0 rather than nSize - 2.
+TEST_P(ProfileList, BufferOfTwoOrLessGivesAnEmptyList) {
+  for (DWORD size : {0u, 1u, 2u}) EXPECT_EQ(read_string(GetParam().section, nullptr, "dflt", size).result, 0u) << size;
+  EXPECT_EQ(read_string(GetParam().section, nullptr, "dflt", 2, kFile, 2).text, std::string(2, '\0'));
+}
+
+TEST_P(ProfileList, CutListLeavesMoreData) {
+  EXPECT_EQ(read_string(GetParam().section, nullptr, "dflt", length() + 1).error, static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_EQ(read_string(GetParam().section, nullptr, "dflt", length()).error, static_cast<DWORD>(ERROR_MORE_DATA));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, ProfileList, ::testing::ValuesIn(kListCases),
+                         [](const ::testing::TestParamInfo<ListCase>& info) { return std::string(info.param.name); });
 
 TEST(ProfileRead, BinaryBytesAndHugeLinesAreHarmless) {
   txtest::TempMachine machine;
@@ -327,69 +358,90 @@ BOOL write(const char* section, const char* key, const char* value, DWORD* error
   return ok;
 }
 
-TEST(ProfileWrite, EditsKeepEveryOtherLineByteForByte) {
+// A write changes only its own line and keeps every other byte. One case per edit.
+const char kEdited[] =
+    "; header comment  \n"
+    "[Alpha]\r\n"
+    "  Key = old value \r\n"
+    "other=1\n"
+    "; trailing comment\r\n"
+    "\r\n"
+    "[Beta]\r\n"
+    "b=2";
+
+struct EditCase {
+  const char* name;
+  const char* section;
+  const char* key;
+  const char* value;
+  std::string expected;
+};
+
+void PrintTo(const EditCase& edit, std::ostream* out) { *out << edit.name; }
+
+const EditCase kEdits[] = {
+    {"ReplaceKeepsTheFilesKeySpellingAndTheLinesOwnEnding", "alpha", "KEY", "new",
+     "; header comment  \n[Alpha]\r\nKey=new\r\nother=1\n; trailing comment\r\n\r\n[Beta]\r\nb=2"},
+    {"NewKeyFollowsTheSectionsLastEntry", " ALPHA ", " added ", "x y ",
+     "; header comment  \n[Alpha]\r\n  Key = old value \r\nother=1\nadded=x y \r\n; trailing comment\r\n\r\n"
+     "[Beta]\r\nb=2"},
+    {"NewKeyAfterALastLineWithoutAnEnding", "beta", "c", "3",
+     "; header comment  \n[Alpha]\r\n  Key = old value \r\nother=1\n; trailing comment\r\n\r\n[Beta]\r\nb=2\r\n"
+     "c=3\r\n"},
+    {"NewSectionGoesAtTheEndAfterABlankLine", "Gamma", "g", "1",
+     "; header comment  \n[Alpha]\r\n  Key = old value \r\nother=1\n; trailing comment\r\n\r\n[Beta]\r\nb=2\r\n"
+     "\r\n[Gamma]\r\ng=1\r\n"},
+    {"NullValueDeletesTheKey", "Alpha", "key", nullptr,
+     "; header comment  \n[Alpha]\r\nother=1\n; trailing comment\r\n\r\n[Beta]\r\nb=2"},
+    {"NullKeyDeletesTheSectionButNotItsComments", "alpha", nullptr, nullptr,
+     "; header comment  \n; trailing comment\r\n\r\n[Beta]\r\nb=2"},
+    {"DeletingAMissingKeyChangesNothing", "Alpha", "absent", nullptr, kEdited},
+    {"DeletingAMissingSectionChangesNothing", "absent", nullptr, "ignored", kEdited},
+};
+
+class ProfileEdit : public ::testing::TestWithParam<EditCase> {};
+
+TEST_P(ProfileEdit, KeepsEveryOtherLineByteForByte) {
   txtest::TempMachine machine;
-  const std::string original =
-      "; header comment  \n"
-      "[Alpha]\r\n"
-      "  Key = old value \r\n"
-      "other=1\n"
-      "; trailing comment\r\n"
-      "\r\n"
-      "[Beta]\r\n"
-      "b=2";
-  struct Case {
-    const char* name;
-    const char* section;
-    const char* key;
-    const char* value;
-    std::string expected;
-  } cases[] = {
-      {"replace keeps the file's key spelling and the line's own ending", "alpha", "KEY", "new",
-       "; header comment  \n[Alpha]\r\nKey=new\r\nother=1\n; trailing comment\r\n\r\n[Beta]\r\nb=2"},
-      {"a new key follows the section's last entry", " ALPHA ", " added ", "x y ",
-       "; header comment  \n[Alpha]\r\n  Key = old value \r\nother=1\nadded=x y \r\n; trailing comment\r\n\r\n"
-       "[Beta]\r\nb=2"},
-      {"a new key after a last line without an ending", "beta", "c", "3",
-       "; header comment  \n[Alpha]\r\n  Key = old value \r\nother=1\n; trailing comment\r\n\r\n[Beta]\r\nb=2\r\n"
-       "c=3\r\n"},
-      {"a new section goes at the end after a blank line", "Gamma", "g", "1",
-       "; header comment  \n[Alpha]\r\n  Key = old value \r\nother=1\n; trailing comment\r\n\r\n[Beta]\r\nb=2\r\n"
-       "\r\n[Gamma]\r\ng=1\r\n"},
-      {"NULL value deletes the key", "Alpha", "key", nullptr,
-       "; header comment  \n[Alpha]\r\nother=1\n; trailing comment\r\n\r\n[Beta]\r\nb=2"},
-      {"NULL key deletes the section but not its comments", "alpha", nullptr, nullptr,
-       "; header comment  \n; trailing comment\r\n\r\n[Beta]\r\nb=2"},
-      {"deleting what is not there changes nothing", "Alpha", "absent", nullptr, original},
-      {"deleting a section that is not there changes nothing", "absent", nullptr, "ignored", original},
-  };
-  for (const auto& c : cases) {
-    machine.write_file(kFile, original);
-    DWORD error = 0;
-    EXPECT_TRUE(write(c.section, c.key, c.value, &error)) << c.name;
-    EXPECT_EQ(error, static_cast<DWORD>(ERROR_SUCCESS)) << c.name;
-    EXPECT_EQ(machine.read_file(kFile), c.expected) << c.name;
-  }
+  machine.write_file(kFile, kEdited);
+  const EditCase& c = GetParam();
+  DWORD error = 0;
+  EXPECT_TRUE(write(c.section, c.key, c.value, &error));
+  EXPECT_EQ(error, static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_EQ(machine.read_file(kFile), c.expected);
 }
 
-TEST(ProfileWrite, NewSectionSpacing) {
+INSTANTIATE_TEST_SUITE_P(Edits, ProfileEdit, ::testing::ValuesIn(kEdits),
+                         [](const ::testing::TestParamInfo<EditCase>& info) { return std::string(info.param.name); });
+
+// A new section follows a blank line, whatever the file ends with. One case per ending.
+struct SpacingCase {
+  const char* name;
+  std::string before;
+  std::string after;
+};
+
+void PrintTo(const SpacingCase& spacing, std::ostream* out) { *out << spacing.name; }
+
+const SpacingCase kSpacings[] = {
+    {"EmptyFile", "", "[s]\r\nk=v\r\n"},
+    {"LastLineEnded", "[a]\r\nx=1\r\n", "[a]\r\nx=1\r\n\r\n[s]\r\nk=v\r\n"},
+    {"LastLineWithoutAnEnding", "[a]\r\nx=1", "[a]\r\nx=1\r\n\r\n[s]\r\nk=v\r\n"},
+    {"AlreadyEndsInABlankLine", "[a]\r\nx=1\r\n\r\n", "[a]\r\nx=1\r\n\r\n[s]\r\nk=v\r\n"},
+};
+
+class ProfileNewSection : public ::testing::TestWithParam<SpacingCase> {};
+
+TEST_P(ProfileNewSection, FollowsABlankLine) {
   txtest::TempMachine machine;
-  struct Case {
-    std::string before;
-    std::string after;
-  } cases[] = {
-      {"", "[s]\r\nk=v\r\n"},
-      {"[a]\r\nx=1\r\n", "[a]\r\nx=1\r\n\r\n[s]\r\nk=v\r\n"},
-      {"[a]\r\nx=1", "[a]\r\nx=1\r\n\r\n[s]\r\nk=v\r\n"},
-      {"[a]\r\nx=1\r\n\r\n", "[a]\r\nx=1\r\n\r\n[s]\r\nk=v\r\n"},  // already ends blank
-  };
-  for (const auto& c : cases) {
-    machine.write_file(kFile, c.before);
-    DWORD error = 0;
-    EXPECT_TRUE(write("s", "k", "v", &error));
-    EXPECT_EQ(machine.read_file(kFile), c.after) << c.before;
-  }
+  machine.write_file(kFile, GetParam().before);
+  DWORD error = 0;
+  EXPECT_TRUE(write("s", "k", "v", &error));
+  EXPECT_EQ(machine.read_file(kFile), GetParam().after);
 }
+
+INSTANTIATE_TEST_SUITE_P(Endings, ProfileNewSection, ::testing::ValuesIn(kSpacings),
+                         [](const ::testing::TestParamInfo<SpacingCase>& info) { return std::string(info.param.name); });
 
 TEST(ProfileWrite, WriteThenRead) {
   txtest::TempMachine machine;
@@ -407,60 +459,107 @@ TEST(ProfileWrite, WriteThenRead) {
   EXPECT_EQ(read_string(nullptr, nullptr, nullptr, 16).result, 0u);
 }
 
-TEST(ProfileWrite, CreatesTheFileButNotItsFolder) {
+// Observed by the reverse-engineering suite: a created file still reports ERROR_FILE_NOT_FOUND,
+// with success.
+TEST(ProfileWrite, CreatesTheFileAndReportsFileNotFound) {
   txtest::TempMachine machine;
   machine.write_file("C:\\cfg\\other", "");
   DWORD error = 0;
-  // Observed by the reverse-engineering suite: a created file still reports
-  // ERROR_FILE_NOT_FOUND, with success.
   EXPECT_TRUE(write("s", "k", "v", &error));
   EXPECT_EQ(error, static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
   EXPECT_EQ(machine.read_file(kFile), "[s]\r\nk=v\r\n");
+}
 
+TEST(ProfileWrite, MakesNoFolder) {
+  txtest::TempMachine machine;
+  DWORD error = 0;
   EXPECT_FALSE(write("s", "k", "v", &error, "C:\\missing\\folder\\new.ini"));
   EXPECT_EQ(error, static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
   EXPECT_FALSE(machine.exists("C:\\missing"));
+}
 
-  EXPECT_TRUE(write("s", "k", nullptr, &error, "C:\\cfg\\never.ini"));  // nothing to delete
+TEST(ProfileWrite, DeletingFromAMissingFileCreatesNothing) {
+  txtest::TempMachine machine;
+  machine.write_file("C:\\cfg\\other", "");
+  DWORD error = 0;
+  EXPECT_TRUE(write("s", "k", nullptr, &error, "C:\\cfg\\never.ini"));
   EXPECT_FALSE(machine.exists("C:\\cfg\\never.ini"));
+}
 
+TEST(ProfileWrite, NameWithoutFolderIsInTheWindowsFolder) {
+  txtest::TempMachine machine;
+  DWORD error = 0;
   EXPECT_TRUE(write("s", "k", "win", &error, "plain.ini"));
   EXPECT_EQ(machine.read_file("C:\\Windows\\plain.ini"), "[s]\r\nk=win\r\n");
 }
 
-TEST(ProfileWrite, RefusalsAndFlush) {
+// All three NULL flushes the (absent) cache and returns FALSE, as documented.
+TEST(ProfileWrite, AllNullFlushesAndReturnsFalse) {
   txtest::TempMachine machine;
   DWORD error = 0;
-  // All three NULL flushes the (absent) cache and returns FALSE, as documented.
   EXPECT_FALSE(write(nullptr, nullptr, nullptr, &error));
+}
+
+TEST(ProfileWrite, NullSectionFails) {
+  txtest::TempMachine machine;
+  DWORD error = 0;
+  EXPECT_FALSE(write(nullptr, "k", "v", &error));
+}
+
+// This layer's answer where the documentation gives none (Wine gives ERROR_PATH_NOT_FOUND).
+TEST(ProfileWrite, ChoicesWhereNothingIsDocumented) {
+  txtest::TempMachine machine;
+  DWORD error = 0;
   EXPECT_FALSE(write(nullptr, "k", "v", &error));
   EXPECT_EQ(error, static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+}
 
+TEST(ProfileWrite, ReadOnlyFileIsNotWritten) {
+  txtest::TempMachine machine;
   machine.write_file(kFile, "[s]\r\nk=v\r\n");
   machine.set_read_only(kFile, true);
+  DWORD error = 0;
   EXPECT_FALSE(write("s", "k", "w", &error));
   EXPECT_EQ(error, static_cast<DWORD>(ERROR_ACCESS_DENIED));
   machine.set_read_only(kFile, false);
+  EXPECT_EQ(machine.read_file(kFile), "[s]\r\nk=v\r\n");
+}
 
+TEST(ProfileWrite, ReaderWithoutWriteSharingKeepsTheWriterOut) {
+  txtest::TempMachine machine;
+  machine.write_file(kFile, "[s]\r\nk=v\r\n");
   HANDLE reader = CreateFileA(kFile, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  DWORD error = 0;
   EXPECT_FALSE(write("s", "k", "w", &error));
   EXPECT_EQ(error, static_cast<DWORD>(ERROR_SHARING_VIOLATION));
   CloseHandle(reader);
   EXPECT_EQ(machine.read_file(kFile), "[s]\r\nk=v\r\n");
 }
 
-TEST(ProfileWrite, Utf16FileStaysUtf16) {
+const std::string kHangulAe00 = "\xB1\xDB";  // U+AE00 in code page 949 (Python's cp949 codec)
+
+TEST(ProfileWrite, NewKeyInAUtf16FileIsUtf16) {
   txtest::TempMachine machine;
   machine.write_file(kFile, utf16le(u"[S]\r\nold=\uD55C\r\n"));
-  const std::string hangul = "\xB1\xDB";  // U+AE00 in code page 949 (Python's cp949 codec)
   DWORD error = 0;
-  ASSERT_TRUE(write("S", "new", hangul.c_str(), &error));
-  ASSERT_TRUE(write("T", "k", "v", &error));
-  EXPECT_EQ(machine.read_file(kFile), utf16le(u"[S]\r\nold=\uD55C\r\nnew=\uAE00\r\n\r\n[T]\r\nk=v\r\n"));
-  EXPECT_EQ(value_of("s", "new"), hangul);
+  ASSERT_TRUE(write("S", "new", kHangulAe00.c_str(), &error));
+  EXPECT_EQ(machine.read_file(kFile), utf16le(u"[S]\r\nold=\uD55C\r\nnew=\uAE00\r\n"));
+  EXPECT_EQ(value_of("s", "new"), kHangulAe00);
+}
 
-  machine.write_file(kFile, "\xFF\xFE");  // nothing but the byte order mark
+TEST(ProfileWrite, NewSectionInAUtf16FileFollowsABlankLine) {
+  txtest::TempMachine machine;
+  machine.write_file(kFile, utf16le(u"[S]\r\nold=\uD55C\r\n"));
+  DWORD error = 0;
+  ASSERT_TRUE(write("T", "k", "v", &error));
+  EXPECT_EQ(machine.read_file(kFile), utf16le(u"[S]\r\nold=\uD55C\r\n\r\n[T]\r\nk=v\r\n"));
+}
+
+TEST(ProfileWrite, FileOfAByteOrderMarkAloneIsWrittenAsUtf16) {
+  txtest::TempMachine machine;
+  machine.write_file(kFile, "\xFF\xFE");
+  DWORD error = 0;
   ASSERT_TRUE(write("S", "k", "v", &error));
   EXPECT_EQ(machine.read_file(kFile), utf16le(u"[S]\r\nk=v\r\n"));
 }
