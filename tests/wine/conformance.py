@@ -25,19 +25,15 @@ from scenarios import Wine  # noqa: E402
 from wine_divergences import DIVERGENCES  # noqa: E402
 
 CASE_TIMEOUT = 120
-TIMED_OUT = 124  # timeout(1)'s status
-# gtest_main's first line, before the list of cases
-GTEST_BANNER = "Running main()"
-STARTS = 3
 
 
 def list_cases(wine, exe, negative):
-    listed = run_program(wine, "the list of cases", exe, "--gtest_list_tests", "--gtest_filter=" + negative)
+    listed = wine.run(exe, "--gtest_list_tests", "--gtest_filter=" + negative)
     if listed.returncode != 0:
         raise RuntimeError("cannot list the cases: " + listed.stdout + listed.stderr)
     cases, suite = [], None
     for line in listed.stdout.splitlines():
-        if not line.strip() or line.startswith(GTEST_BANNER):
+        if not line.strip() or line.startswith("Running main"):
             continue
         if not line.startswith(" "):
             suite = line.split()[0]
@@ -82,23 +78,9 @@ class FreshDriveC:
         shutil.rmtree(self.root, ignore_errors=True)
 
 
-def run_program(wine, label, *args):
-    """Runs conformance_tests.exe once, or again when Wine never got as far as starting it."""
-    for attempt in range(1, STARTS + 1):
-        result = wine.run(*args, limit=CASE_TIMEOUT)
-        # Now and then wine64 ends at once, with status 1 and not a word, before the program's
-        # main() runs (seen here once in a CI run of 154 starts, and once in a trial of 36). That says nothing about the case,
-        # so it runs again, and the retry is reported. A time-out is the case's own outcome.
-        if result.returncode in (0, TIMED_OUT) or result.stdout or result.stderr:
-            return result
-        print("    %s: Wine ended before the program started (status %d, attempt %d of %d)" %
-              (label, result.returncode, attempt, STARTS), flush=True)
-    return result
-
-
 def run_case(wine, exe, case):
     with FreshDriveC(wine):
-        result = run_program(wine, case, exe, "--gtest_filter=" + case)
+        result = wine.run(exe, "--gtest_filter=" + case, limit=CASE_TIMEOUT)
     output = result.stdout + result.stderr
     if result.returncode == 0 and "[  SKIPPED ]" in output:
         return "skipped", output

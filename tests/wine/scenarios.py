@@ -31,6 +31,8 @@ from product_scenarios import PRODUCT_SCENARIOS
 
 WINE = "/usr/lib/wine/wine64"
 WINE_TIMEOUT = 60
+TIMED_OUT = 124  # timeout(1)'s status
+STARTS = 3
 WINDOW = "txcontroller_V30"
 BUCKET_HOST = "txcontroller-dev-logs.s3.ap-northeast-2.amazonaws.com"
 
@@ -53,8 +55,18 @@ class Wine:
         return ["timeout", str(limit), WINE, *args]
 
     def run(self, *args, limit=WINE_TIMEOUT):
-        return subprocess.run(self.command(*args, limit=limit), env=self.env, capture_output=True, text=True,
-                              errors="replace")
+        for attempt in range(1, STARTS + 1):
+            result = subprocess.run(self.command(*args, limit=limit), env=self.env, capture_output=True, text=True,
+                                    errors="replace")
+            # Now and then wine64 ends at once, with status 1 and not a word, before the program
+            # runs at all (once in 154 starts of a CI run, once in 36 starts of one case here).
+            # The programs run here print something whenever they fail, so such an end says
+            # nothing about them: they are started again, and the retry is reported.
+            if result.returncode in (0, TIMED_OUT) or result.stdout or result.stderr:
+                return result
+            print("    %s: Wine ended before the program ran (status %d, attempt %d of %d)" %
+                  (os.path.basename(args[0]), result.returncode, attempt, STARTS), flush=True)
+        return result
 
     def start(self, *args, limit=WINE_TIMEOUT):
         return subprocess.Popen(self.command(*args, limit=limit), env=self.env, stdout=subprocess.PIPE,
