@@ -89,11 +89,19 @@ bool read_hive_file(std::string* bytes) {
   }
 }
 
-// The hive as the file holds it now; a file that cannot be read holds no keys.
-RegHive current_hive() {
+// The hive as the file holds it now; ERROR_REGISTRY_IO_FAILED when the file cannot be read.
+LSTATUS current_hive(RegHive* hive) {
   std::string bytes;
-  if (!read_hive_file(&bytes)) return RegHive();
-  return RegHive::parse(bytes);
+  if (!read_hive_file(&bytes)) return ERROR_REGISTRY_IO_FAILED;
+  *hive = RegHive::parse(bytes);
+  return ERROR_SUCCESS;
+}
+
+// A key that went away while a handle to it was open: Windows marks such a key deleted, and
+// every later use of the handle, a read or a change, fails with ERROR_KEY_DELETED rather than
+// reading nothing or bringing the key back.
+bool key_deleted(const RegHive& hive, const Target& target) {
+  return !target.path.empty() && !hive.find_key(target.path);
 }
 
 // Replaces the hive file by a new one in the same folder, so a reader sees the old file or
@@ -174,7 +182,9 @@ LSTATUS RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD, REGSAM access, PHKEY resul
   if (LSTATUS status = platform::resolve(key, &target)) return status;
   if (target.other_root) return ERROR_FILE_NOT_FOUND;
   std::string path = platform::child_path(target.path, subKey);
-  RegHive hive = platform::current_hive();
+  RegHive hive;
+  if (LSTATUS status = platform::current_hive(&hive)) return status;
+  if (platform::key_deleted(hive, target)) return ERROR_KEY_DELETED;
   if (!path.empty() && !hive.find_key(path)) return ERROR_FILE_NOT_FOUND;
   return platform::open_handle(path, access, result);
 }
@@ -192,6 +202,7 @@ LSTATUS RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD, LPSTR, DWORD options, RE
   bool created = false;
   RegHive hive;
   LSTATUS status = platform::change_hive(&hive, [&](RegHive& h, bool* changed) -> LSTATUS {
+    if (platform::key_deleted(h, target)) return ERROR_KEY_DELETED;
     if (path.empty() || h.find_key(path)) return ERROR_SUCCESS;
     if (!(target.access & KEY_CREATE_SUB_KEY)) return ERROR_ACCESS_DENIED;
     created = *changed = h.create_key(path);
@@ -209,10 +220,10 @@ LSTATUS RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWORD t
   if (target.other_root) return ERROR_FILE_NOT_FOUND;
   if (!(target.access & KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
   std::string name = platform::value_name(valueName);
-  RegHive hive = platform::current_hive();
+  RegHive hive;
+  if (LSTATUS status = platform::current_hive(&hive)) return status;
+  if (platform::key_deleted(hive, target)) return ERROR_KEY_DELETED;
   const platform::RegKey* opened = hive.find_key(target.path);
-  // A key that went away while it was open: Windows marks such a key deleted.
-  if (!opened && !target.path.empty()) return ERROR_KEY_DELETED;
   const RegValue* found = opened ? opened->find_value(name) : nullptr;
   if (!found) return ERROR_FILE_NOT_FOUND;
   std::optional<RegValue> value = *found;
@@ -243,6 +254,7 @@ LSTATUS RegSetValueExA(HKEY key, LPCSTR valueName, DWORD, DWORD type, const BYTE
   }
   RegHive hive;
   LSTATUS status = platform::change_hive(&hive, [&](RegHive& h, bool* changed) -> LSTATUS {
+    if (platform::key_deleted(h, target)) return ERROR_KEY_DELETED;
     h.set_value(target.path, std::move(value));
     *changed = true;
     return ERROR_SUCCESS;
@@ -258,6 +270,7 @@ LSTATUS RegDeleteValueA(HKEY key, LPCSTR valueName) {
   std::string name = platform::value_name(valueName);
   RegHive hive;
   LSTATUS status = platform::change_hive(&hive, [&](RegHive& h, bool* changed) -> LSTATUS {
+    if (platform::key_deleted(h, target)) return ERROR_KEY_DELETED;
     *changed = h.delete_value(target.path, name);
     return *changed ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
   });

@@ -22,9 +22,11 @@
 // rights are honoured: querying needs KEY_QUERY_VALUE, setting and deleting KEY_SET_VALUE
 // (ERROR_ACCESS_DENIED otherwise). Names compare without regard to ASCII letter case.
 // The hive is read by every query (a key handle sees every change made since it was opened,
-// by any handle or process; a key removed meanwhile gives ERROR_KEY_DELETED) and rewritten whole, atomically, by every change, under a lock that serialises the
-// changes of all processes and threads (ERROR_REGISTRY_IO_FAILED when the file cannot be
-// read or written). A malformed line is skipped, never fatal. The last error is left alone.
+// by any handle or process) and rewritten whole, atomically, by every change, under a lock
+// that serialises the changes of all processes and threads (ERROR_REGISTRY_IO_FAILED when the
+// file cannot be read or written). A handle whose key was removed meanwhile is marked deleted:
+// a query, a change, or opening or creating a subkey through it gives ERROR_KEY_DELETED and
+// changes nothing. A malformed line is skipped, never fatal. The last error is left alone.
 #pragma once
 
 #include "platform/types.h"

@@ -2,6 +2,7 @@
 // as (KB 310516 for the format), damaged files, and changes by several processes at once.
 // The machine folder is this layer's own, so these cases do not run on Windows.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -228,6 +229,56 @@ TEST(Registry, AnOpenedKeyReadsTheHiveFileAsItIsNow) {
   write_hive(regedit4_file("[HKEY_CURRENT_USER\\Software\\Other]\r\n\"N\"=dword:00000003\r\n"));
   EXPECT_EQ(query(early, "N").status, ERROR_KEY_DELETED);
   RegCloseKey(early);
+}
+
+// Every use of a handle whose key was removed while it was open fails with ERROR_KEY_DELETED
+// ("Illegal operation attempted on a registry key that has been marked for deletion"), and
+// none brings the key back or touches the rest of the hive.
+TEST(Registry, ChangesThroughAKeyRemovedMeanwhileFailAndChangeNothing) {
+  txtest::TempMachine machine;
+  const std::string before = regedit4_file("[HKEY_CURRENT_USER\\Software\\Test]\r\n\"N\"=dword:00000001\r\n");
+  const std::string after = regedit4_file("[HKEY_CURRENT_USER\\Software\\Other]\r\n\"N\"=dword:00000003\r\n");
+  static constexpr BYTE data[] = {2, 0, 0, 0};
+  struct Use {
+    const char* name;
+    LSTATUS (*call)(HKEY);
+  } uses[] = {
+      {"RegSetValueExA", [](HKEY key) { return RegSetValueExA(key, "N", 0, REG_DWORD, data, sizeof data); }},
+      {"RegDeleteValueA", [](HKEY key) { return RegDeleteValueA(key, "N"); }},
+      {"RegOpenKeyExA", [](HKEY key) {
+         HKEY sub = nullptr;
+         return RegOpenKeyExA(key, nullptr, 0, KEY_READ, &sub);
+       }},
+      {"RegCreateKeyExA", [](HKEY key) {
+         HKEY sub = nullptr;
+         return RegCreateKeyExA(key, "Sub", 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ, nullptr, &sub, nullptr);
+       }},
+  };
+  for (const Use& use : uses) {
+    write_hive(before);
+    HKEY early = nullptr;
+    ASSERT_EQ(CALL(RegOpenKeyExA(HKEY_CURRENT_USER, kKey, 0, KEY_ALL_ACCESS, &early)), ERROR_SUCCESS);
+    write_hive(after);
+    EXPECT_EQ(CALL(use.call(early)), ERROR_KEY_DELETED) << use.name;
+    EXPECT_EQ(read_hive(), after) << use.name;
+    RegCloseKey(early);
+  }
+}
+
+// A hive file that exists but cannot be read is an I/O failure, never an empty hive: an open
+// key is not taken for deleted, and a missing key is not reported as absent.
+TEST(Registry, UnreadableHiveIsAnIoFailure) {
+  txtest::TempMachine machine;
+  write_hive(regedit4_file("[HKEY_CURRENT_USER\\Software\\Test]\r\n\"N\"=dword:00000001\r\n"));
+  HKEY early = nullptr;
+  ASSERT_EQ(CALL(RegOpenKeyExA(HKEY_CURRENT_USER, kKey, 0, KEY_READ, &early)), ERROR_SUCCESS);
+  // A folder in the file's place: it opens, but every read of it fails, even for root.
+  ASSERT_EQ(::unlink(hive_path().c_str()), 0);
+  ASSERT_EQ(::mkdir(hive_path().c_str(), 0700), 0);
+  EXPECT_EQ(query(early, "N").status, ERROR_REGISTRY_IO_FAILED);
+  EXPECT_EQ(query(kKey, "N").status, ERROR_REGISTRY_IO_FAILED);
+  RegCloseKey(early);
+  ::rmdir(hive_path().c_str());
 }
 
 // Runs `body` in a child process; its exit status.
