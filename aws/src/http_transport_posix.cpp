@@ -49,12 +49,17 @@ int seek_body(void* user, curl_off_t offset, int origin) {
   return CURL_SEEKFUNC_OK;
 }
 
-std::size_t on_answer_body(char* data, std::size_t size, std::size_t count, void* user) {
+// libcurl's callbacks are called from C frames, through which nothing may be thrown. Memory
+// running out while an answer is kept takes none of its bytes (0), and libcurl ends the
+// transfer with a failed write.
+std::size_t on_answer_body(char* data, std::size_t size, std::size_t count, void* user) noexcept try {
   auto* result = static_cast<TransportResult*>(user);
   std::size_t bytes = size * count;
   std::size_t room = kMaxAnswerBody - std::min(kMaxAnswerBody, result->body.size());
   result->body.append(data, std::min(room, bytes));
   return bytes;
+} catch (...) {
+  return 0;
 }
 
 std::string trimmed_line(const char* data, std::size_t bytes) {
@@ -79,7 +84,8 @@ std::string header_value(const std::string& line, std::size_t name_length) {
   return start == std::string::npos ? std::string() : line.substr(start);
 }
 
-std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
+// Called from C frames too: see on_answer_body.
+std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) noexcept try {
   auto* result = static_cast<TransportResult*>(user);
   std::size_t bytes = size * count;
   std::string line = trimmed_line(data, bytes);
@@ -93,6 +99,8 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     result->date = header_value(line, 4);
   }
   return bytes;
+} catch (...) {
+  return 0;
 }
 
 }  // namespace

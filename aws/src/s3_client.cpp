@@ -86,17 +86,19 @@ AWSError<CoreErrors> missing_body(const std::shared_ptr<Aws::IOStream>& body) {
   return AWSError<CoreErrors>(CoreErrors::INTERNAL_FAILURE, "MissingBody", message, false);
 }
 
-// The answer's Date minus the local clock, when the answer is a clock-skew error whose Date
-// is more than 4 minutes (the SDK's limit) from the clock the request was signed with; a
-// smaller difference cannot be what S3 refused. Held against the signing clock rather than
-// the local one, so that a correction learnt earlier and now wrong is corrected again.
+// The answer's Date minus the local clock when the answer arrived (`now`), when the answer is
+// a clock-skew error whose Date is more than 4 minutes (the SDK's limit) from the clock the
+// request was signed with; a smaller difference cannot be what S3 refused. Taken at the
+// answer, not at the signing, since S3 dates its answer when it gives it: a long upload would
+// otherwise count its own duration as skew. Held against the signing clock rather than the
+// local one, so that a correction learnt earlier and now wrong is corrected again.
 std::optional<std::chrono::milliseconds> skew_correction(const txaws::TransportResult& answer,
-                                                         const AWSError<CoreErrors>& error, std::time_t local,
+                                                         const AWSError<CoreErrors>& error, std::time_t now,
                                                          std::chrono::milliseconds skew) {
   if (!answer.answered || !txaws::is_clock_skew_error_code(error.GetExceptionName())) return std::nullopt;
   std::optional<std::time_t> server = txaws::parse_http_date(answer.date);
   if (!server) return std::nullopt;
-  const std::chrono::milliseconds difference = std::chrono::seconds(*server - local);
+  const std::chrono::milliseconds difference = std::chrono::seconds(*server - now);
   const std::chrono::milliseconds off_signing = difference - skew;
   if (off_signing <= std::chrono::minutes(4) && off_signing >= -std::chrono::minutes(4)) return std::nullopt;
   return difference;
@@ -104,6 +106,17 @@ std::optional<std::chrono::milliseconds> skew_correction(const txaws::TransportR
 
 AWSError<CoreErrors> internal_failure(const char* message) {
   return AWSError<CoreErrors>(CoreErrors::INTERNAL_FAILURE, "InternalFailure", message, false);
+}
+
+// The outcome of something thrown inside the client. A message longer than the strings' own
+// small buffer needs memory; when even that runs out, the outcome says so in a text that fits
+// ("InternalFailure" and "Out of memory" both do), so that nothing can be thrown again here.
+Model::PutObjectOutcome thrown_outcome(const char* message) {
+  try {
+    return AWSError<S3Errors>(internal_failure(message));
+  } catch (const std::bad_alloc&) {
+    return AWSError<S3Errors>(internal_failure("Out of memory"));
+  }
 }
 
 }  // namespace
@@ -123,12 +136,11 @@ Model::PutObjectOutcome S3Client::PutObject(const Model::PutObjectRequest& reque
   try {
     return SendPutObject(request);
   } catch (const std::bad_alloc&) {
-    // The name and this text fit the strings' own small buffer: no allocation to fail again.
-    return AWSError<S3Errors>(internal_failure("Out of memory"));
+    return thrown_outcome("Out of memory");
   } catch (const std::exception& thrown) {
-    return AWSError<S3Errors>(internal_failure(thrown.what()));
+    return thrown_outcome(thrown.what());
   } catch (...) {
-    return AWSError<S3Errors>(internal_failure("Unknown exception"));
+    return thrown_outcome("Unknown exception");
   }
 }
 
@@ -182,7 +194,7 @@ Model::PutObjectOutcome S3Client::SendPutObject(const Model::PutObjectRequest& r
                                                !result.body_failed);
     // A corrected clock makes the refused request good at once: it is signed again without
     // waiting, but counts against the strategy's budget like any retry.
-    std::optional<std::chrono::milliseconds> correction = skew_correction(result, error, local, skew);
+    std::optional<std::chrono::milliseconds> correction = skew_correction(result, error, std::time(nullptr), skew);
     if (correction) {
       m_signer->SetClockSkew(*correction);
       int status = error.GetResponseCode();
