@@ -49,9 +49,29 @@ void fail(TransportResult& result, DWORD error) {
   }
 }
 
-// Sends the body and ends the request; false with the last error set when WinINet failed.
-// WinINet asks for the whole request again (ERROR_INTERNET_FORCE_RETRY) when a connection it
-// reused turned out closed: the body is rewound and sent once more.
+// S3 may refuse a request before it has read the whole body (a wrong signature, a clock too
+// far off) and stop reading, so that a write or the end of the request fails. Its answer may
+// have arrived all the same: ending the request reads it, and when it is a final error status,
+// that is the outcome, as on the libcurl side, rather than a network failure to retry. Keeps
+// the last error when no answer came.
+bool answered_early(HINTERNET request) {
+  DWORD error = GetLastError();
+  HttpEndRequestA(request, nullptr, 0, 0);
+  DWORD status = 0;
+  DWORD size = sizeof status;
+  if (HttpQueryInfoA(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr) &&
+      status >= 300) {
+    return true;
+  }
+  SetLastError(error);
+  return false;
+}
+
+// Sends the request with its body and ends it; true once an answer is there to read (S3's
+// early refusal included). False with the last error set when WinINet failed, or with
+// result.body_failed when the body stream ran short. WinINet asks for the whole request again
+// (ERROR_INTERNET_FORCE_RETRY) when a connection it reused turned out closed: the body is
+// rewound and sent once more.
 bool send_body(HINTERNET request, const TransportRequest& outgoing, std::string_view headers, TransportResult& result,
                std::uint64_t& sent) {
   std::vector<char> piece(kPieceSize);
@@ -62,6 +82,7 @@ bool send_body(HINTERNET request, const TransportRequest& outgoing, std::string_
     buffers.dwHeadersLength = static_cast<DWORD>(headers.size());
     buffers.dwHeadersTotal = buffers.dwHeadersLength;
     buffers.dwBufferTotal = static_cast<DWORD>(outgoing.length);
+    // Nothing was sent when this fails: there is no answer to look for.
     if (!HttpSendRequestExA(request, &buffers, nullptr, 0, 0)) return false;
     std::istream& body = *outgoing.body;
     body.clear();
@@ -77,31 +98,15 @@ bool send_body(HINTERNET request, const TransportRequest& outgoing, std::string_
         return false;
       }
       DWORD written = 0;
-      if (!InternetWriteFile(request, piece.data(), got, &written) || written != got) return false;
+      if (!InternetWriteFile(request, piece.data(), got, &written) || written != got) return answered_early(request);
       sent += got;
     }
     if (HttpEndRequestA(request, nullptr, 0, 0)) return true;
-    if (GetLastError() != ERROR_INTERNET_FORCE_RETRY || attempt > 0) return false;
+    DWORD error = GetLastError();
+    if (error == ERROR_INTERNET_FORCE_RETRY && attempt == 0) continue;
+    // A time-out has waited out the stall limit already; a second wait would double it.
+    return error != ERROR_INTERNET_TIMEOUT && answered_early(request);
   }
-}
-
-// S3 may refuse a request before it has read the whole body (a wrong signature, a clock too
-// far off) and stop reading, so that a write fails. Its answer may have arrived all the same:
-// ending the request reads it, and when it is a final error status, that is the outcome, as
-// on the libcurl side, rather than a network failure to retry. Keeps the last error when no
-// answer came.
-bool answered_early(HINTERNET request, const TransportResult& result) {
-  if (result.body_failed) return false;
-  DWORD error = GetLastError();
-  HttpEndRequestA(request, nullptr, 0, 0);
-  DWORD status = 0;
-  DWORD size = sizeof status;
-  if (HttpQueryInfoA(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr) &&
-      status >= 300) {
-    return true;
-  }
-  SetLastError(error);
-  return false;
 }
 
 }  // namespace
@@ -158,7 +163,7 @@ TransportResult send_put(const TransportRequest& request) {
   }
 
   std::uint64_t sent = 0;
-  if (!send_body(http.get(), request, headers, result, sent) && !answered_early(http.get(), result)) {
+  if (!send_body(http.get(), request, headers, result, sent)) {
     DWORD error = GetLastError();
     if (result.body_failed) {
       result.failure = Aws::Client::CoreErrors::INTERNAL_FAILURE;
