@@ -11,7 +11,14 @@ CJobData& CJobData::operator=(const CJobData& other) {
 
 void PushJob(const CJobData& job) {
   EnterCriticalSection(&g_csJobQueue);
-  g_jobQueue.push_back(job);
+  try {
+    g_jobQueue.push_back(job);
+  } catch (...) {
+    // Memory ran out: the request is lost, but the lock must not stay taken, or the worker
+    // would wait for it forever.
+    LeaveCriticalSection(&g_csJobQueue);
+    throw;
+  }
   LeaveCriticalSection(&g_csJobQueue);
 }
 
@@ -21,7 +28,9 @@ bool TakeJob(CJobData& job) {
     LeaveCriticalSection(&g_csJobQueue);
     return false;
   }
-  job = g_jobQueue.front();
+  // Swapped out rather than copied: nothing that could throw runs while the lock is held.
+  job.m_nType = g_jobQueue.front().m_nType;
+  job.m_strData.swap(g_jobQueue.front().m_strData);
   g_jobQueue.pop_front();
   LeaveCriticalSection(&g_csJobQueue);
   return true;

@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "app/contained_step.h"
 #include "app/job_queue.h"
 #include "app/resource_ids.h"
 #include "app/worker.h"
@@ -97,7 +98,7 @@ LRESULT CALLBACK WndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_TX_UPDATE_REQUEST:
     case WM_TX_SENDLOG_REQUEST:
     case WM_TX_NOTICE_REQUEST:
-      QueueRequest(message, lParam);
+      RunContained("[WndProc]Queue Request", __LINE__, [=] { QueueRequest(message, lParam); });
       return 0;
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
@@ -107,7 +108,7 @@ LRESULT CALLBACK WndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) 
           DestroyWindow(hWnd);
           return 0;
         case IDM_SENDLOG:
-          RunLogUpload();
+          RunContained("[WndProc]Send Log", __LINE__, RunLogUpload);
           return 0;
         default:
           return DefWindowProcW(hWnd, message, wParam, lParam);

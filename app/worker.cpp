@@ -6,6 +6,7 @@
 #include "actions/download.h"
 #include "actions/process.h"
 #include "actions/shortcuts.h"
+#include "app/contained_step.h"
 #include "app/job_queue.h"
 #include "common/install_paths.h"
 #include "common/log_writer.h"
@@ -93,28 +94,36 @@ void RunLogUpload() {
   uploader.OnExcuteV30();
 }
 
+namespace {
+
+void RunNextJob() {
+  CJobData job;
+  if (!TakeJob(job)) return;
+  WriteLog(LOG_LEVEL_INFO, "INF1", GetCurrentThreadId(), __LINE__, "[_ThreadProc]Start Job[%ld] data[%s]",
+           static_cast<long>(job.m_nType), job.m_strData.c_str());
+  switch (job.m_nType) {
+    case JOB_UPDATE:
+      RunUpdateJob(job);
+      break;
+    case JOB_SENDLOG:
+      RunLogUpload();
+      break;
+    case JOB_NOTICE:
+      RunNoticeJob(job);
+      break;
+  }
+}
+
+}  // namespace
+
 DWORD WINAPI _ThreadProc(LPVOID) {
   for (;;) {
     if (!g_bShortcutsDone) {
-      CreateDesktopShortcuts();
+      // Tried once, however it ends, as a failure that returns is.
+      RunContained("[_ThreadProc]Create ShortCut", __LINE__, CreateDesktopShortcuts);
       g_bShortcutsDone = 1;
     }
-    CJobData job;
-    if (TakeJob(job)) {
-      WriteLog(LOG_LEVEL_INFO, "INF1", GetCurrentThreadId(), __LINE__, "[_ThreadProc]Start Job[%ld] data[%s]",
-               static_cast<long>(job.m_nType), job.m_strData.c_str());
-      switch (job.m_nType) {
-        case JOB_UPDATE:
-          RunUpdateJob(job);
-          break;
-        case JOB_SENDLOG:
-          RunLogUpload();
-          break;
-        case JOB_NOTICE:
-          RunNoticeJob(job);
-          break;
-      }
-    }
+    RunContained("[_ThreadProc]Job", __LINE__, RunNextJob);
     Sleep(TX_POLL_INTERVAL_MS);
   }
 }
