@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cctype>
 #include <cstring>
 
 #include "platform/kernel32/error_map.h"
@@ -333,10 +334,13 @@ DWORD GetFullPathNameA(LPCSTR path, DWORD size, LPSTR buffer, LPSTR* filePart) {
   }
   // A trailing separator in the input stays, as Windows keeps it.
   std::string_view in(path);
-  // So does the drive letter as the caller wrote it: the call only completes and tidies the
-  // text (Windows and Wine give "c:\a" for "c:/a"); the upper-case letter is the machine's own
-  // spelling, for paths that take their drive from the current folder.
-  if (in.size() >= 2 && in[1] == ':') full[0] = in[0];
+  // So does the drive letter of a full path as the caller wrote it: the call only completes and
+  // tidies the text (Windows and Wine give "c:\a" for "c:/a"). A path relative to a drive
+  // ("c:x") takes its start from that drive's current folder, spelt as the folder is.
+  if (in.size() >= 3 && std::isalpha(static_cast<unsigned char>(in[0])) && in[1] == ':' &&
+      (in[2] == '\\' || in[2] == '/')) {
+    full[0] = in[0];
+  }
   if (!platform::is_drive_root(full) && (in.back() == '\\' || in.back() == '/')) full += '\\';
   if (full.size() + 1 > size) return static_cast<DWORD>(full.size() + 1);
   std::memcpy(buffer, full.c_str(), full.size() + 1);
