@@ -8,9 +8,12 @@
 // The start is a double fork: the intermediate child makes a new session, forks the program
 // and exits at once, and the caller reaps it, so the program belongs to no process of ours
 // and outlives its starter (snapshots still name the starter as its creator:
-// process_creators.h). The program's child reports a failure to change folder or to
-// execute over a close-on-exec pipe; an exec that succeeds closes the pipe and reports
-// nothing.
+// process_creators.h). The intermediate child reports the program's pid over a close-on-exec
+// pipe, and the program's child a failure to change folder or to execute; an exec that
+// succeeds closes the pipe and reports nothing. Before it changes folder, the program's child
+// waits on a second close-on-exec pipe, the gate, until the starter has recorded itself as
+// the creator and closed the gate's only write end, so that a program that takes a snapshot
+// at its very start already finds its creator. A starter that dies closes the gate as well.
 #include <elf.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -296,21 +299,45 @@ void send(int fd, char kind, int value) {
 #define CLOSE_RANGE_CLOEXEC (1U << 2)
 #endif
 
-// Runs in the program's child, between fork and exec: async-signal-safe calls only.
-[[noreturn]] void become_program(int report_fd, const char* folder, const char* file, char** argv, char** envp) {
+// The helpers below run in the program's child, between fork and exec: async-signal-safe
+// calls only.
+
+void close_fds(unsigned first, unsigned last) {
+  if (first > last) return;
+  if (::syscall(SYS_close_range, first, last, 0u) == 0) return;
+  for (unsigned fd = first; fd <= last && fd < 65536; ++fd) ::close(static_cast<int>(fd));
+}
+
+// A descriptor above the standard ones, which are about to be replaced.
+int above_standard(int fd) { return fd > 2 ? fd : ::fcntl(fd, F_DUPFD_CLOEXEC, 3); }
+
+[[noreturn]] void become_program(int report_fd, int gate_fd, const char* folder, const char* file, char** argv,
+                                 char** envp) {
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
   for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
+  report_fd = above_standard(report_fd);
+  gate_fd = above_standard(gate_fd);
   int null_fd = ::open("/dev/null", O_RDWR);
   if (null_fd >= 0) {
     for (int std_fd = 0; std_fd < 3; ++std_fd) ::dup2(null_fd, std_fd);
     if (null_fd > 2) ::close(null_fd);
   }
-  // No descriptor of the starter reaches the program.
-  if (::syscall(SYS_close_range, 3u, ~0u, CLOSE_RANGE_CLOEXEC) != 0) {
-    for (int fd = 3; fd < 65536; ++fd) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+  // No descriptor of the starter reaches the program. They are closed before the wait, not at
+  // exec: another thread's start may hold its own gate's write end here, and two programs
+  // waiting for each other's gates would never start.
+  unsigned low = static_cast<unsigned>(report_fd < gate_fd ? report_fd : gate_fd);
+  unsigned high = static_cast<unsigned>(report_fd < gate_fd ? gate_fd : report_fd);
+  close_fds(3, low - 1);
+  close_fds(low + 1, high - 1);
+  close_fds(high + 1, ~0u);
+  char byte;
+  for (;;) {
+    ssize_t n = ::read(gate_fd, &byte, 1);
+    if (n == 0 || (n < 0 && errno != EINTR)) break;
   }
+  ::close(gate_fd);
   if (::chdir(folder) != 0) {
     send(report_fd, 'c', errno);
     ::_exit(127);
@@ -334,7 +361,8 @@ DWORD exec_error(int error) {
   }
 }
 
-// Starts the program detached; its pid, or nullopt with the Windows error.
+// Starts the program detached and records its creator; its pid, or nullopt with the Windows
+// error.
 std::optional<pid_t> start_detached(const Launch& launch, std::vector<std::string> argv_strings,
                                     std::vector<std::string> env_strings, const std::string& folder, DWORD* error) {
   std::vector<char*> argv = pointers(argv_strings);
@@ -346,29 +374,41 @@ std::optional<pid_t> start_detached(const Launch& launch, std::vector<std::strin
   }
   ScopedFd read_end(fds[0]);
   ScopedFd write_end(fds[1]);
+  int gate[2];
+  if (::pipe2(gate, O_CLOEXEC) != 0) {
+    *error = win32_error_from_errno(errno);
+    return std::nullopt;
+  }
+  ScopedFd gate_read(gate[0]);
+  ScopedFd gate_write(gate[1]);
   pid_t intermediate = ::fork();
   if (intermediate < 0) {
     *error = ERROR_NOT_ENOUGH_MEMORY;
     return std::nullopt;
   }
   if (intermediate == 0) {
+    // The starter's must be the gate's only write end.
+    ::close(gate[1]);
     ::setsid();
     pid_t program = ::fork();
     if (program < 0) {
       send(fds[1], 'f', errno);
       ::_exit(1);
     }
-    if (program == 0) become_program(fds[1], folder.c_str(), launch.file.c_str(), argv.data(), envp.data());
+    if (program == 0) become_program(fds[1], gate[0], folder.c_str(), launch.file.c_str(), argv.data(), envp.data());
     send(fds[1], 'p', program);
     ::_exit(0);
   }
   write_end.reset();
+  gate_read.reset();
   int status;
   while (::waitpid(intermediate, &status, 0) < 0 && errno == EINTR) {
   }
   std::optional<pid_t> pid;
+  std::optional<std::string> record;
   *error = ERROR_NOT_ENOUGH_MEMORY;
   Report report;
+  // The pid comes first: the program's child reports nothing before the gate opens.
   for (;;) {
     ssize_t n = ::read(read_end.get(), &report, sizeof report);
     if (n < 0 && errno == EINTR) continue;
@@ -376,12 +416,16 @@ std::optional<pid_t> start_detached(const Launch& launch, std::vector<std::strin
     switch (report.kind) {
       case 'p':
         pid = report.value;
+        record = record_creator(*pid);
+        gate_write.reset();
         break;
       case 'c':
         *error = ERROR_DIRECTORY;
+        if (record) forget_creator(*record);
         return std::nullopt;
       case 'x':
         *error = exec_error(report.value);
+        if (record) forget_creator(*record);
         return std::nullopt;
       default:
         return std::nullopt;
@@ -448,7 +492,6 @@ BOOL CreateProcessA(LPCSTR applicationName, LPSTR commandLine, LPSECURITY_ATTRIB
     SetLastError(error);
     return FALSE;
   }
-  platform::record_creator(*pid);
   auto process = std::make_shared<platform::ProcessObject>();
   process->id = static_cast<DWORD>(*pid);
   auto thread = std::make_shared<platform::ProcessThreadObject>();

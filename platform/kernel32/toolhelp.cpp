@@ -3,16 +3,16 @@
 #include <dirent.h>
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/errors.h"
 #include "platform/machine/handle_table.h"
 #include "platform/kernel32/kernel.h"
+#include "platform/kernel32/proc_stat.h"
 #include "platform/kernel32/process_creators.h"
 #include "platform/machine/process_image.h"
 #include "platform/machine/scoped_handle.h"
@@ -49,20 +49,13 @@ LONG priority_base_for_nice(long nice) {
   return 13;
 }
 
-// Fields of /proc/PID/stat after the command name, which may itself hold spaces and ')'.
 bool read_stat(pid_t pid, ProcessRecord* record) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::size_t close = text.rfind(')');
-  if (close == std::string::npos) return false;
-  std::istringstream fields(text.substr(close + 1));
-  std::vector<std::string> f;
-  for (std::string field; fields >> field;) f.push_back(field);
-  // f[0] is field 3 (state): ppid is field 4, nice 19, num_threads 20.
-  if (f.size() < 18) return false;
-  record->parent_id = static_cast<DWORD>(std::stoul(f[1]));
-  record->priority_base = priority_base_for_nice(std::stol(f[16]));
-  record->threads = static_cast<DWORD>(std::stoul(f[17]));
+  auto stat = read_proc_stat(pid);
+  if (!stat) return false;
+  record->parent_id = static_cast<DWORD>(stat->parent);
+  record->priority_base = priority_base_for_nice(stat->nice);
+  record->threads = static_cast<DWORD>(stat->threads);
+  if (auto creator = recorded_creator(pid, stat->start_time)) record->parent_id = *creator;
   return true;
 }
 
@@ -77,7 +70,6 @@ std::vector<ProcessRecord> list_processes() {
     ProcessRecord record;
     record.id = static_cast<DWORD>(pid);
     if (!read_stat(static_cast<pid_t>(pid), &record)) continue;  // ended meanwhile
-    if (auto creator = recorded_creator(static_cast<pid_t>(pid))) record.parent_id = *creator;
     record.exe_file = process_image_name(static_cast<pid_t>(pid));
     if (record.exe_file.empty()) continue;
     processes.push_back(std::move(record));

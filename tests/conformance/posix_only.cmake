@@ -25,6 +25,8 @@ set(tx_posix_only_files
   kernel32/command_line_test.cpp
   # this layer's record of SHChangeNotify calls: Windows keeps none to read
   shell32/shell_notify_log_test.cpp
+  # this layer's records of who created each started program, files in the machine's run folder
+  kernel32/process_creators_test.cpp
 )
 set(tx_posix_only_cases
   # this layer refuses the creation flags it does not implement; Windows honours them

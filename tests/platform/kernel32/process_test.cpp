@@ -221,6 +221,43 @@ TEST_F(CreateProcessTest, SnapshotNamesStartedProgramsByTheirWindowsFileName) {
 #endif
 }
 
+// A program that takes a snapshot as the very first thing it does already finds its creator
+// as its parent, whether the creator goes on running or ends as soon as the start returns
+// (the id of an ended creator is kept). Several starts each, as the program races its
+// creator.
+TEST_F(CreateProcessTest, SnapshotAtTheProgramsVeryStartNamesItsCreator) {
+  programs.install_sleeper(R"(C:\talvex\bin\txnotice.exe)");
+  struct Case {
+    const char* creator;
+    bool this_process;
+  } cases[] = {
+      {"this process", true},
+      {"a starter that ends at once", false},
+  };
+  for (const auto& c : cases) {
+    for (int round = 0; round < 5; ++round) {
+      std::string marker = programs.marker();
+      std::string line = R"(C:\talvex\bin\txnotice.exe )" + marker + " parent";
+      DWORD creator = 0;
+      if (c.this_process) {
+        ASSERT_TRUE(start(line)) << GetLastError();
+        creator = GetCurrentProcessId();
+      } else {
+        pid_t starter = txtest::start_process({txtest::helper_path("tx_starter"), line});
+        creator = static_cast<DWORD>(starter);
+        ASSERT_EQ(txtest::wait_process(starter), 0) << c.creator;
+      }
+      pid_t pid = programs.await_marker(marker);
+      ASSERT_GT(pid, 0) << c.creator << ", round " << round;
+      std::ifstream in(marker);
+      unsigned long id = 0;
+      unsigned long parent = 0;
+      ASSERT_TRUE(in >> id >> parent) << c.creator << ", round " << round;
+      EXPECT_EQ(parent, creator) << c.creator << ", round " << round;
+    }
+  }
+}
+
 TEST(Toolhelp, WalkChecksTheRecordSizeAndEndsWithNoMoreFiles) {
   txtest::TempMachine machine;
   HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
