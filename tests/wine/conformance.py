@@ -9,9 +9,10 @@ One fresh prefix for the run (the scenarios' own, see scenarios.py). Every case 
 process of its own, with drive C: pointed at a fresh folder tree: the prefix's Windows and
 program folders linked in, the user's profile linked in but for an empty desktop. The case
 therefore starts on an empty C:, as a POSIX case starts on an empty machine folder, and leaves
-nothing for the next one. A case listed in wine_divergences.py is expected to fail; any other
-case must pass. Prints one line per case and a summary; exits non-zero on any unexpected
-outcome.
+nothing for the next one. A case listed in wine_divergences.py's DIVERGENCES is expected to
+fail, one in its EXPECTED_SKIPS may skip for the reason given there; any other case must pass.
+Prints one line per case (a skip with its reason) and a summary; exits non-zero on any
+unexpected outcome, and when no case ran at all.
 """
 import os
 import shutil
@@ -22,7 +23,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from scenarios import Wine  # noqa: E402
-from wine_divergences import DIVERGENCES  # noqa: E402
+from wine_divergences import DIVERGENCES, EXPECTED_SKIPS  # noqa: E402
 
 CASE_TIMEOUT = 120
 
@@ -78,6 +79,20 @@ class FreshDriveC:
         shutil.rmtree(self.root, ignore_errors=True)
 
 
+def skip_reason(output):
+    """GoogleTest prints "FILE:LINE: Skipped", then the reason, up to the "[  SKIPPED ]" line."""
+    lines = output.splitlines()
+    for i, line in enumerate(lines):
+        if line.rstrip().endswith(": Skipped"):
+            reason = []
+            for follower in lines[i + 1:]:
+                if follower.startswith("[  SKIPPED ]"):
+                    break
+                reason.append(follower.strip())
+            return " ".join(part for part in reason if part) or "(no reason given)"
+    return "(no reason given)"
+
+
 def run_case(wine, exe, case):
     with FreshDriveC(wine):
         result = wine.run(exe, "--gtest_filter=" + case, limit=CASE_TIMEOUT)
@@ -110,7 +125,11 @@ def main():
             case_started = time.monotonic()
             outcome, output = run_case(wine, exe, case)
             expected_failure = case in DIVERGENCES
-            if expected_failure and outcome == "failed":
+            reason = skip_reason(output) if outcome == "skipped" else None
+            if outcome == "skipped" and not (case in EXPECTED_SKIPS and EXPECTED_SKIPS[case][0] in reason):
+                outcome = "failed"
+                output = "skipped (%s), and not in wine_divergences.py's EXPECTED_SKIPS for that reason\n" % reason
+            elif expected_failure and outcome == "failed":
                 outcome = "known divergence"
             elif expected_failure:
                 outcome = "failed"
@@ -119,6 +138,8 @@ def main():
             print("%-16s %s (%.1f s)" % (outcome.upper(), case, time.monotonic() - case_started), flush=True)
             if outcome == "failed":
                 print(output, flush=True)
+            elif outcome == "skipped":
+                print("    reason: %s\n    expected: %s" % (reason, EXPECTED_SKIPS[case][1]), flush=True)
             elif outcome == "known divergence":
                 print("    Windows: %s\n    source: %s" % DIVERGENCES[case][:2], flush=True)
     finally:
@@ -126,7 +147,12 @@ def main():
     print("%d passed, %d skipped, %d known divergences, %d failed (%.1f s)" %
           (counts["passed"], counts["skipped"], counts["known divergence"], counts["failed"],
            time.monotonic() - started))
-    return 1 if counts["failed"] else 0
+    if counts["failed"]:
+        return 1
+    if not counts["passed"] + counts["known divergence"]:
+        print("conformance: no case ran (filter %r)" % chosen)
+        return 1
+    return 0
 
 
 if __name__ == "__main__":

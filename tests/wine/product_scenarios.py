@@ -92,13 +92,11 @@ def update_skips_an_updater_that_already_runs(wine, peers):
     url = "http://127.0.0.1:%d/tx_updater.exe" % peers["http"].server_address[1]
     wine.write("C:\\talvex\\bin\\txconfig.ini", "[config]\r\nupdatefilepath=%s\r\n" % url)
     wine.write("C:\\talvex\\busy\\tx_updater.exe", open(wine.exe("wine_sleeper.exe"), "rb").read())
-    busy = wine.start("C:\\talvex\\busy\\tx_updater.exe")
+    busy_started = wine.host("C:\\talvex\\busy\\sleeper-started")
+    busy = wine.start("C:\\talvex\\busy\\tx_updater.exe", started=lambda: os.path.exists(busy_started))
     controller = None
     try:
-        deadline = time.monotonic() + 30
-        while not os.path.exists(wine.host("C:\\talvex\\busy\\sleeper-started")):
-            assert time.monotonic() < deadline and busy.poll() is None, "the running updater did not start"
-            time.sleep(0.2)
+        assert os.path.exists(busy_started) and busy.poll() is None, "the running updater did not start"
         controller = Controller(wine)
         assert wine.txsend("post", "2424").returncode == 0
         controller.wait_for_log("[_ThreadProc]Alread Excuted Update Process[tx_updater]")

@@ -9,7 +9,9 @@ from an empty C:\\talvex and no settings. Every Wine process runs under `timeout
 next one starts only after `wineserver -w` has seen the last one's end where the order
 matters. The peers are real: an HTTP server on loopback serves the updater and the notice
 image, and moto's S3 server takes the log upload at the bucket's host name, which the
-prefix's hosts file points at it. Prints one line per scenario and "N passed, N failed".
+prefix's hosts file points at it. Prints one line per scenario and "N passed, N failed"; a
+name that names no scenario fails the run before it starts, and a run in which no scenario ran
+fails too.
 """
 import datetime
 import functools
@@ -37,6 +39,11 @@ WINDOW = "txcontroller_V30"
 BUCKET_HOST = "txcontroller-dev-logs.s3.ap-northeast-2.amazonaws.com"
 
 
+def program_name(path):
+    """The file name of a program given by a Unix or a Windows path."""
+    return path.replace("\\", "/").rsplit("/", 1)[-1]
+
+
 class Wine:
     def __init__(self, bin_dir):
         self.bin_dir = bin_dir
@@ -45,6 +52,7 @@ class Wine:
         # menu entries there: a home of the run's own keeps all of it inside the run.
         self.home = os.path.join(self.prefix, "home")
         os.mkdir(self.home)
+        self.started_programs = 0
         self.env = dict(os.environ, WINEPREFIX=self.prefix, WINELOADER=WINE, WINEDEBUG="-all", HOME=self.home,
                         # no Mono or Gecko installer prompts, no menu entries
                         WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d",
@@ -54,23 +62,59 @@ class Wine:
     def command(self, *args, limit=WINE_TIMEOUT):
         return ["timeout", str(limit), WINE, *args]
 
+    def started_again(self, name, attempt):
+        """Calls attempt() up to STARTS times, until it answers (outcome, None); answers the last
+        outcome. attempt() answers the status instead of None when its Wine process met the
+        start-up fault that ended_before_the_program_ran() describes; each such end is reported."""
+        for number in range(1, STARTS + 1):
+            outcome, fault = attempt()
+            if fault is None:
+                break
+            print("    %s: Wine ended before the program ran (status %d, attempt %d of %d)" %
+                  (program_name(name), fault, number, STARTS), flush=True)
+        return outcome
+
+    @staticmethod
+    def ended_before_the_program_ran(status, output):
+        # Now and then wine64 ends at once, with status 1 and not a word, before the program
+        # runs at all (once in 154 starts of a CI run, once in 36 starts of one case here).
+        # The programs run here print something whenever they fail, so such an end says
+        # nothing about them: they are started again, and the retry is reported.
+        return status not in (0, TIMED_OUT) and not output
+
     def run(self, *args, limit=WINE_TIMEOUT):
-        for attempt in range(1, STARTS + 1):
+        def attempt():
             result = subprocess.run(self.command(*args, limit=limit), env=self.env, capture_output=True, text=True,
                                     errors="replace")
-            # Now and then wine64 ends at once, with status 1 and not a word, before the program
-            # runs at all (once in 154 starts of a CI run, once in 36 starts of one case here).
-            # The programs run here print something whenever they fail, so such an end says
-            # nothing about them: they are started again, and the retry is reported.
-            if result.returncode in (0, TIMED_OUT) or result.stdout or result.stderr:
-                return result
-            print("    %s: Wine ended before the program ran (status %d, attempt %d of %d)" %
-                  (os.path.basename(args[0]), result.returncode, attempt, STARTS), flush=True)
-        return result
+            fault = self.ended_before_the_program_ran(result.returncode, result.stdout + result.stderr)
+            return result, result.returncode if fault else None
 
-    def start(self, *args, limit=WINE_TIMEOUT):
-        return subprocess.Popen(self.command(*args, limit=limit), env=self.env, stdout=subprocess.PIPE,
-                                stderr=subprocess.STDOUT)
+        return self.started_again(args[0], attempt)
+
+    def start(self, *args, started, limit=WINE_TIMEOUT, wait=30):
+        """Starts a program under Wine and waits up to `wait` seconds for started() to hold.
+
+        A process that ends first in the way ended_before_the_program_ran() describes, without
+        started() holding, is started again, as run() does. The program's output goes to a file
+        of the run (the process's output_path), never to a pipe that nobody reads."""
+        def attempt():
+            self.started_programs += 1
+            output_path = os.path.join(self.prefix, "output-%03d-%s.txt" % (self.started_programs,
+                                                                             program_name(args[0])))
+            with open(output_path, "wb") as output:
+                process = subprocess.Popen(self.command(*args, limit=limit), env=self.env, stdin=subprocess.DEVNULL,
+                                           stdout=output, stderr=subprocess.STDOUT)
+            process.output_path = output_path
+            deadline = time.monotonic() + wait
+            while process.poll() is None and not started() and time.monotonic() < deadline:
+                time.sleep(0.2)
+            if process.poll() is None or started():
+                return process, None
+            with open(output_path, "rb") as output:
+                fault = self.ended_before_the_program_ran(process.returncode, output.read())
+            return process, process.returncode if fault else None
+
+        return self.started_again(args[0], attempt)
 
     def server_wait(self):
         subprocess.run(["timeout", str(WINE_TIMEOUT), "wineserver", "-w"], env=self.env, check=False)
@@ -129,9 +173,9 @@ class Controller:
 
     def __init__(self, wine):
         self.wine = wine
-        self.process = wine.start(wine.exe("txcontroller.exe"))
         # A message sent while the first GUI process of the prefix is still starting can hang
         # for good under Wine: the window is asked for only once the controller has logged.
+        self.process = wine.start(wine.exe("txcontroller.exe"), started=lambda: "execute new!!" in self.log())
         self.wait_for_log("execute new!!")
         self.wait_until(lambda: wine.txsend("send", "0", limit=10).returncode == 0, "the controller's window")
 
@@ -150,7 +194,13 @@ class Controller:
             if self.process.poll() is not None and what != "exit":
                 break
             time.sleep(0.2)
-        raise AssertionError("no %s; log:\n%s" % (what, self.log()))
+        raise AssertionError("no %s; log:\n%s%s" % (what, self.log(), self.output()))
+
+    def output(self):
+        """What the controller printed, if anything, for a failure's message."""
+        with open(self.process.output_path, "rb") as f:
+            text = f.read().decode("utf-8", "replace")
+        return "\noutput:\n" + text if text else ""
 
     def wait_for_log(self, text, limit=30):
         self.wait_until(lambda: text in self.log(), "log record " + repr(text), limit)
@@ -474,6 +524,11 @@ def main():
     if os.environ.get("TX_WINE_NAMESPACE") != "1":
         os.environ["TX_WINE_NAMESPACE"] = "1"
         os.execvp("unshare", ["unshare", "--mount", "--propagation", "private", sys.executable, *sys.argv])
+    chosen = sys.argv[2:]
+    unknown = sorted(set(chosen) - {s.__name__ for s in SCENARIOS})
+    if unknown:
+        print("scenarios: no such scenario: %s" % ", ".join(unknown))
+        return 1
     bin_dir = os.path.abspath(sys.argv[1])
     wine = Wine(bin_dir)
     served = tempfile.mkdtemp(prefix="tx-served-")
@@ -483,7 +538,6 @@ def main():
         print("wineboot: %.1f s" % wine.boot(), flush=True)
         moto, address = start_moto(wine)
         peers = {"served": served, "http": file_server(served), "moto_address": address}
-        chosen = sys.argv[2:]
         for scenario in [s for s in SCENARIOS if not chosen or s.__name__ in chosen]:
             shutil.rmtree(wine.host("C:\\talvex"), ignore_errors=True)
             started = time.monotonic()
@@ -502,6 +556,9 @@ def main():
         wine.kill()
         shutil.rmtree(served, ignore_errors=True)
     print("%d passed, %d failed" % (passed, failed))
+    if not passed + failed:
+        print("scenarios: no scenario ran")
+        return 1
     return 1 if failed else 0
 
 

@@ -1,14 +1,26 @@
-"""Conformance cases on which Wine and the Windows documentation disagree, by GoogleTest name.
+"""Conformance cases on which Wine and the Windows documentation disagree, by GoogleTest name,
+and the cases that may skip under Wine.
 
 Each case listed here still runs under Wine (tests/wine/conformance.py) and reports; it is
 counted as a known divergence while it fails, and as a failure once it passes (Wine has caught
 up, or the case changed: take it off the list). Every entry says what Windows is documented to
 do, where that is written, and what Wine does instead. docs/windows-build.md keeps the same
 table for readers.
+
+A case that skips under Wine fails the run unless EXPECTED_SKIPS lists it with a part of the
+reason it prints, and why that skip is expected.
 """
 
 INI_BLACK_BOX = 'github.com/WelliSolutions/IniFileFormatReverseEngineering (black-box results on Windows 10)'
 GET_PROFILE_STRING = 'learn.microsoft.com/windows/win32/api/winbase/nf-winbase-getprivateprofilestringa'
+
+# case name: (a part of the reason the case prints when it skips, why it skips under Wine)
+EXPECTED_SKIPS = {
+    "ShellFolderTest.MissingFolderIsMadeOnlyWhenAsked": (
+        "AppData\\Roaming is there already",
+        "the case needs a profile without AppData\\Roaming, and Wine makes that folder whenever a process "
+        "starts: left out of the fresh drive C:'s profile, it is there again once the case's process runs"),
+}
 
 # case name: (what Windows is documented to do, the source, what Wine 8.0 does instead)
 DIVERGENCES = {
