@@ -184,6 +184,20 @@ class Run:
         shutil.rmtree(self.root, ignore_errors=True)
 
 
+def settled(pid, quiet=2.0, limit=60.0):
+    """The controller's open descriptors and threads once they have stayed the same for `quiet`
+    seconds: the last job's own work (an upload, a download) ends some time after its start
+    record, later still on a loaded machine. After `limit` seconds, what they are then."""
+    figures, since, deadline = None, time.time(), time.time() + limit
+    while True:
+        now = (fd_count(pid), proc_status(pid, "Threads"))
+        if now != figures:
+            figures, since = now, time.time()
+        elif time.time() - since >= quiet or time.time() > deadline:
+            return figures
+        time.sleep(0.2)
+
+
 def soak(run, seconds):
     run.setup(with_peers=True)
     run.start_controller()
@@ -210,8 +224,7 @@ def soak(run, seconds):
         send(kind)
     if not run.wait_started(len(run.sent), 60):
         fail("the warm-up requests did not start")
-    time.sleep(2)
-    idle_fds, idle_threads = fd_count(pid), proc_status(pid, "Threads")
+    idle_fds, idle_threads = settled(pid)
     rss_start = proc_status(pid, "VmRSS")
     print("soak: idle fds %d threads %d rss %d KiB" % (idle_fds, idle_threads, rss_start), flush=True)
 
@@ -225,8 +238,8 @@ def soak(run, seconds):
     if not run.wait_started(len(run.sent), 120):
         fail("the queue did not drain: %d of %d started" % (len(run.starts()), len(run.sent)))
     run.check_order()
-    time.sleep(3)  # the last job's own work (an upload) ends after its start record
-    fds, threads, rss = fd_count(pid), proc_status(pid, "Threads"), proc_status(pid, "VmRSS")
+    fds, threads = settled(pid)
+    rss = proc_status(pid, "VmRSS")
     print("soak: end fds %d threads %d rss %d KiB (grew %d KiB)" % (fds, threads, rss, rss - rss_start), flush=True)
     if fds != idle_fds:
         fail("open descriptors %d, idle %d" % (fds, idle_fds))
