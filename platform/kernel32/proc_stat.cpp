@@ -4,22 +4,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
 
+#include "platform/machine/whole_number.h"
+
 namespace platform {
-
-namespace {
-
-template <class Number>
-bool parse(std::string_view text, Number* out) {
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), *out);
-  return error == std::errc() && end == text.data() + text.size();
-}
-
-}  // namespace
 
 std::optional<ProcStat> read_proc_stat(pid_t pid) noexcept {
   char path[64];
@@ -58,16 +49,16 @@ std::optional<ProcStat> read_proc_stat(pid_t pid) noexcept {
         stat.state = value[0];
         break;
       case 4:
-        ok = parse(value, &stat.parent);
+        ok = parse_whole_number(value, &stat.parent);
         break;
       case 19:
-        ok = parse(value, &stat.nice);
+        ok = parse_whole_number(value, &stat.nice);
         break;
       case 20:
-        ok = parse(value, &stat.threads);
+        ok = parse_whole_number(value, &stat.threads);
         break;
       case 22:
-        ok = parse(value, &stat.start_time);
+        ok = parse_whole_number(value, &stat.start_time);
         break;
       default:
         continue;

@@ -5,13 +5,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <string_view>
 
 #include "platform/kernel32/proc_stat.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/scoped_handle.h"
+#include "platform/machine/whole_number.h"
 
 namespace platform {
 
@@ -20,13 +20,6 @@ namespace {
 constexpr std::string_view kPrefix = "creator-";
 constexpr std::string_view kPartSuffix = ".part";
 constexpr std::size_t kBootIdLength = 36;  // 8-4-4-4-12 hexadecimal digits
-
-template <class Number>
-bool parse_number(std::string_view text, Number* out) {
-  if (text.empty()) return false;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), *out);
-  return error == std::errc() && end == text.data() + text.size();
-}
 
 bool is_boot_id(std::string_view text) {
   if (text.size() != kBootIdLength) return false;
@@ -90,18 +83,18 @@ std::optional<Identity> identity_of(std::string_view name) {
     name.remove_suffix(kPartSuffix.size());
     std::size_t dot = name.rfind('.');
     pid_t writer = 0;
-    if (dot == std::string_view::npos || !parse_number(name.substr(dot + 1), &writer)) return std::nullopt;
+    if (dot == std::string_view::npos || !parse_whole_number(name.substr(dot + 1), &writer)) return std::nullopt;
     name = name.substr(0, dot);
   }
   Identity identity;
   std::size_t dash = name.find('-');
-  if (dash == std::string_view::npos || !parse_number(name.substr(0, dash), &identity.pid) || identity.pid <= 0) {
+  if (dash == std::string_view::npos || !parse_whole_number(name.substr(0, dash), &identity.pid) || identity.pid <= 0) {
     return std::nullopt;
   }
   name.remove_prefix(dash + 1);
   if (name.size() < kBootIdLength + 2 || name[kBootIdLength] != '-') return std::nullopt;
   identity.boot = name.substr(0, kBootIdLength);
-  if (!is_boot_id(identity.boot) || !parse_number(name.substr(kBootIdLength + 1), &identity.start_time)) {
+  if (!is_boot_id(identity.boot) || !parse_whole_number(name.substr(kBootIdLength + 1), &identity.start_time)) {
     return std::nullopt;
   }
   return identity;
@@ -175,7 +168,7 @@ std::optional<DWORD> recorded_creator(pid_t pid, unsigned long long start_time) 
   if (value.back() != '\n') return std::nullopt;
   value.remove_suffix(1);
   DWORD creator = 0;
-  if (!parse_number(value, &creator) || creator == 0) return std::nullopt;
+  if (!parse_whole_number(value, &creator) || creator == 0) return std::nullopt;
   return creator;
 }
 
