@@ -1,52 +1,61 @@
-// Aws::FStream over a Win32 file handle, opened with the share mode of the C runtime's
-// fstream (_SH_DENYNO: read and write shared, delete not), as the POSIX side does.
-#include "platform/win32.h"
-
-#include <memory>
+// Aws::FStream: a read-only stream over a ReadOnlyFile, the same on both platforms.
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "aws/core/utils/memory/stl/AWSStreamFwd.h"
+#include "aws/src/read_only_file.h"
 
 namespace Aws {
 
 namespace {
 
-struct HandleCloser {
-  void operator()(HANDLE handle) const { CloseHandle(handle); }
-};
-using ScopedFileHandle = std::unique_ptr<void, HandleCloser>;
-
 class FileReadBuffer : public std::streambuf {
  public:
-  explicit FileReadBuffer(ScopedFileHandle file) : file_(std::move(file)), buffer_(kBufferSize) {}
+  explicit FileReadBuffer(std::unique_ptr<txaws::ReadOnlyFile> file)
+      : file_(std::move(file)), buffer_(kBufferSize) {}
 
  protected:
   int_type underflow() override {
     if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
-    DWORD got = 0;
-    if (!ReadFile(file_.get(), buffer_.data(), static_cast<DWORD>(buffer_.size()), &got, nullptr) || got == 0) {
-      return traits_type::eof();
-    }
+    std::size_t got = file_->read(buffer_.data(), buffer_.size());
+    if (got == 0) return traits_type::eof();
     setg(buffer_.data(), buffer_.data(), buffer_.data() + got);
     return traits_type::to_int_type(*gptr());
   }
 
+  // Large reads bypass the buffer once it is drained, so a body goes from the file to the
+  // caller's buffer in one copy.
+  std::streamsize xsgetn(char* out, std::streamsize count) override {
+    std::streamsize done = 0;
+    while (done < count) {
+      std::streamsize buffered = egptr() - gptr();
+      if (buffered > 0) {
+        std::streamsize n = std::min(buffered, count - done);
+        std::memcpy(out + done, gptr(), static_cast<std::size_t>(n));
+        gbump(static_cast<int>(n));
+        done += n;
+        continue;
+      }
+      if (count - done >= static_cast<std::streamsize>(buffer_.size())) {
+        std::size_t got = file_->read(out + done, static_cast<std::size_t>(count - done));
+        if (got == 0) break;
+        done += static_cast<std::streamsize>(got);
+      } else if (traits_type::eq_int_type(underflow(), traits_type::eof())) {
+        break;
+      }
+    }
+    return done;
+  }
+
   pos_type seekoff(off_type offset, std::ios_base::seekdir direction, std::ios_base::openmode which) override {
     if (!(which & std::ios_base::in)) return pos_type(off_type(-1));
-    LARGE_INTEGER distance;
-    distance.QuadPart = offset;
-    DWORD method = FILE_BEGIN;
-    if (direction == std::ios_base::cur) {
-      // The file is ahead of the reader by what is still buffered.
-      distance.QuadPart -= egptr() - gptr();
-      method = FILE_CURRENT;
-    } else if (direction == std::ios_base::end) {
-      method = FILE_END;
-    }
-    LARGE_INTEGER position;
-    if (!SetFilePointerEx(file_.get(), distance, &position, method)) return pos_type(off_type(-1));
+    // The file is ahead of the reader by what is still buffered.
+    if (direction == std::ios_base::cur) offset -= egptr() - gptr();
+    std::int64_t position = file_->seek(offset, direction);
+    if (position < 0) return pos_type(off_type(-1));
     setg(buffer_.data(), buffer_.data(), buffer_.data());
-    return pos_type(static_cast<off_type>(position.QuadPart));
+    return pos_type(static_cast<off_type>(position));
   }
 
   pos_type seekpos(pos_type position, std::ios_base::openmode which) override {
@@ -56,7 +65,7 @@ class FileReadBuffer : public std::streambuf {
  private:
   static constexpr std::size_t kBufferSize = 256 * 1024;
 
-  ScopedFileHandle file_;
+  std::unique_ptr<txaws::ReadOnlyFile> file_;
   std::vector<char> buffer_;
 };
 
@@ -76,13 +85,12 @@ void FStream::open(const std::string& path, std::ios_base::openmode mode) {
     setstate(std::ios_base::failbit);
     return;
   }
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
+  std::unique_ptr<txaws::ReadOnlyFile> file = txaws::open_read_only_file(path);
+  if (!file) {
     setstate(std::ios_base::failbit);
     return;
   }
-  buffer_ = std::make_unique<FileReadBuffer>(ScopedFileHandle(file));
+  buffer_ = std::make_unique<FileReadBuffer>(std::move(file));
   rdbuf(buffer_.get());
   clear();
   if (mode & std::ios_base::ate) seekg(0, std::ios_base::end);
