@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <mutex>
 #include <vector>
 
 #include "platform/machine/codepage.h"
@@ -21,16 +20,6 @@ bool is_separator(char c) { return c == '\\' || c == '/'; }
 bool is_drive_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-std::mutex& current_folder_mutex() {
-  static std::mutex m;
-  return m;
-}
-
-std::string& current_folder_storage() {
-  static std::string folder;
-  return folder;
-}
 
 std::vector<std::string> split_names(std::string_view rest) {
   std::vector<std::string> names;
@@ -101,29 +90,15 @@ bool is_drive_root(std::string_view full_path) {
 }
 
 std::string current_windows_folder() {
-  std::lock_guard lock(current_folder_mutex());
-  std::string& folder = current_folder_storage();
-  if (folder.empty()) {
+  // Taken once, from the host's current folder at the first use: the layer offers no call that
+  // changes it, as the product needs none.
+  static const std::string folder = [] {
     char cwd[4096];
     std::optional<std::string> mapped;
     if (::getcwd(cwd, sizeof cwd)) mapped = windows_path_from_host(cwd);
-    folder = mapped ? *mapped : "C:\\";
-  }
+    return mapped ? *mapped : std::string("C:\\");
+  }();
   return folder;
-}
-
-bool set_current_windows_folder(std::string_view path, DWORD* error) {
-  std::string full = full_windows_path(path, error);
-  if (full.empty()) return false;
-  auto host = host_path(full, error);
-  struct stat st;
-  if (!host || ::stat(host->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    if (host) *error = ERROR_PATH_NOT_FOUND;
-    return false;
-  }
-  std::lock_guard lock(current_folder_mutex());
-  current_folder_storage() = full;
-  return true;
 }
 
 std::string full_windows_path(std::string_view path, DWORD* error) {

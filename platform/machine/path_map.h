@@ -36,7 +36,6 @@ std::optional<std::string> windows_path_from_host(std::string_view host);
 // The process's current folder, as a full Windows path without a trailing separator
 // (except for a drive root "C:\").
 std::string current_windows_folder();
-bool set_current_windows_folder(std::string_view path, DWORD* error);
 
 // True for a drive root such as "C:\" (in full form).
 bool is_drive_root(std::string_view full_path);
