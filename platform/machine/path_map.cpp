@@ -89,7 +89,7 @@ bool is_drive_root(std::string_view full_path) {
   return full_path.size() == 3 && full_path[1] == ':' && is_separator(full_path[2]);
 }
 
-std::string current_windows_folder() {
+const std::string& current_windows_folder() {
   // Taken once, from the host's current folder at the first use: the layer offers no call that
   // changes it, as the product needs none.
   static const std::string folder = [] {
@@ -123,7 +123,7 @@ std::string full_windows_path(std::string_view path, DWORD* error) {
     drive = upper(path[0]);
     rest = path.substr(2);
     if (rest.empty() || !is_separator(rest[0])) {
-      std::string current = current_windows_folder();
+      const std::string& current = current_windows_folder();
       base = upper(current[0]) == drive ? current : std::string(1, drive) + ":\\";
     }
   } else if (is_separator(path[0])) {

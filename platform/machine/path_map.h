@@ -35,7 +35,7 @@ std::optional<std::string> windows_path_from_host(std::string_view host);
 
 // The process's current folder, as a full Windows path without a trailing separator
 // (except for a drive root "C:\").
-std::string current_windows_folder();
+const std::string& current_windows_folder();
 
 // True for a drive root such as "C:\" (in full form).
 bool is_drive_root(std::string_view full_path);
