@@ -13,10 +13,13 @@ namespace {
 
 constexpr char kName[] = "txsend target";
 
+// The host window answers the bytes' hash as its LRESULT, which txsend prints as the signed
+// number it is: an LRESULT is as wide as a pointer, so a 32-bit build prints a hash of 2^31 or
+// more as a negative number.
 std::string fnv1a(const std::string& bytes) {
   std::uint32_t hash = 2166136261u;
   for (unsigned char c : bytes) hash = (hash ^ c) * 16777619u;
-  return std::to_string(hash);
+  return std::to_string(static_cast<LRESULT>(hash));
 }
 
 std::vector<std::string> txsend_argv(const std::vector<std::string>& args, const char* window = kName) {
