@@ -24,6 +24,15 @@ EXPECTED_SKIPS = {
 
 # case name: (what Windows is documented to do, the source, what Wine 8.0 does instead)
 DIVERGENCES = {
+    "CreateProcessTest.BareMzHeaderIsNoProgramOn64BitWindows": (
+        "64-bit Windows runs no 16-bit program: starting one fails with ERROR_BAD_EXE_FORMAT",
+        "learn.microsoft.com/windows/win32/winprog64/running-32-bit-applications",
+        "in a prefix with wine32 (WoW64), CreateProcessA starts it as an MS-DOS program and succeeds"),
+    "ComApartmentTest.ServerTypeNotRegisteredIsClassNotRegistered": (
+        "REGDB_E_CLASSNOTREG (0x80040154) when the type of server asked for in CLSCTX is not registered",
+        "learn.microsoft.com/windows/win32/api/combaseapi/nf-combaseapi-cocreateinstance (Return value)",
+        "in a prefix with wine32 (WoW64), the shell link asked for as CLSCTX_LOCAL_SERVER gives "
+        "REGDB_E_KEYMISSING (0x80040152)"),
     "Resources.LoadStringTruncatesToTheBufferAndTerminates": (
         "a string longer than the buffer is truncated and null-terminated: a buffer of 1 character receives the NUL alone",
         "learn.microsoft.com/windows/win32/api/winuser/nf-winuser-loadstringw (cchBufferMax)",

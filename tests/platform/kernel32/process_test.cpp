@@ -97,7 +97,6 @@ TEST_F(CreateProcessTest, SpacesRuleTriesLongerPrefixesInOrder) {
 TEST_F(CreateProcessTest, FailuresGiveWindowsErrorNumbers) {
   machine.write_file(R"(C:\talvex\notes.exe)", "plain text, not a program\n");
   machine.write_file(R"(C:\talvex\empty.exe)", "");
-  machine.write_file(R"(C:\talvex\windows.exe)", std::string("MZ\x90\0\3\0\0\0", 8) + std::string(120, '\0'));
   machine.write_file(R"(C:\talvex\noshell.exe)", "#!/nonexistent/interpreter\n");
   std::filesystem::create_directories(machine.host(R"(C:\talvex\folder.exe)"));
   struct Case {
@@ -112,8 +111,6 @@ TEST_F(CreateProcessTest, FailuresGiveWindowsErrorNumbers) {
       {R"(C:\talvex\folder.exe)", {ERROR_ACCESS_DENIED, ERROR_FILE_NOT_FOUND}},  // a folder
       {R"(C:\talvex\notes.exe)", {ERROR_BAD_EXE_FORMAT}},
       {R"(C:\talvex\empty.exe)", {ERROR_BAD_EXE_FORMAT}},
-      // an MZ header and nothing after it
-      {R"(C:\talvex\windows.exe)", {ERROR_BAD_EXE_FORMAT, ERROR_FILE_NOT_FOUND}},
       {R"(C:\talvex\noshell.exe)", {ERROR_BAD_EXE_FORMAT}},
   };
   for (const auto& c : cases) {
@@ -122,6 +119,17 @@ TEST_F(CreateProcessTest, FailuresGiveWindowsErrorNumbers) {
     DWORD error = GetLastError();
     EXPECT_NE(std::find(c.errors.begin(), c.errors.end(), error), c.errors.end()) << c.line << ": error " << error;
   }
+}
+
+// A file of an MZ header and nothing after it is, at most, a 16-bit program, which the
+// deployed machines, 64-bit Windows, do not run: "Attempts to launch a 16-bit application fail
+// with the following error: ERROR_BAD_EXE_FORMAT" (learn.microsoft.com, Running 32-bit
+// Applications).
+TEST_F(CreateProcessTest, BareMzHeaderIsNoProgramOn64BitWindows) {
+  machine.write_file(R"(C:\talvex\windows.exe)", std::string("MZ\x90\0\3\0\0\0", 8) + std::string(120, '\0'));
+  SetLastError(0xDEAD);
+  EXPECT_FALSE(start(R"(C:\talvex\windows.exe)"));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_EXE_FORMAT));
 }
 
 #ifndef _WIN32

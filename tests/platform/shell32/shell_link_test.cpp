@@ -279,7 +279,6 @@ TEST(ComApartmentTest, InitialisationIsCountedPerThread) {
     DWORD context;
     HRESULT expected;
   } cases[] = {
-      {CLSID_ShellLink, nullptr, CLSCTX_LOCAL_SERVER, REGDB_E_CLASSNOTREG},
       {IID_IPersistFile, nullptr, CLSCTX_INPROC_SERVER, REGDB_E_CLASSNOTREG},
       {CLSID_ShellLink, reinterpret_cast<IUnknown*>(&object), CLSCTX_INPROC_SERVER, CLASS_E_NOAGGREGATION},
       {CLSID_InternetShortcut, nullptr, CLSCTX_ALL, S_OK},
@@ -289,6 +288,19 @@ TEST(ComApartmentTest, InitialisationIsCountedPerThread) {
     EXPECT_EQ(CoCreateInstance(c.clsid, c.outer, c.context, IID_IUnknown, &object), c.expected) << c.context;
     if (object) static_cast<IUnknown*>(object)->Release();
   }
+  CoUninitialize();
+}
+
+// A class registered only as an in-process server, asked for as a local server: "the type of
+// server you requested in the CLSCTX enumeration is not registered" is REGDB_E_CLASSNOTREG
+// (learn.microsoft.com, CoCreateInstance, Return value).
+TEST(ComApartmentTest, ServerTypeNotRegisteredIsClassNotRegistered) {
+  txtest::TempMachine machine;
+  ASSERT_EQ(CoInitialize(nullptr), S_OK);
+  void* object = &object;
+  EXPECT_EQ(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_LOCAL_SERVER, IID_IUnknown, &object),
+            REGDB_E_CLASSNOTREG);
+  EXPECT_EQ(object, nullptr);
   CoUninitialize();
 }
 
