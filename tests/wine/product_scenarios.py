@@ -8,6 +8,7 @@ import io
 import os
 import random
 import shutil
+import struct
 import time
 import urllib.parse
 import zipfile
@@ -85,13 +86,40 @@ def update_skips_an_updater_that_already_runs(wine, peers):
     # A process of the updater's file name already runs (from another folder: the name alone
     # counts): the update job only logs, fetches nothing, starts nothing, and the controller
     # goes on.
+    skips_a_running_updater(wine, peers, wine.exe("wine_sleeper.exe"))
+
+
+def update_skips_an_updater_of_the_other_bitness(wine, peers):
+    # On a deployed machine the 32-bit controller runs on 64-bit Windows, where an updater may
+    # well be a 64-bit program: its process is in the 32-bit controller's snapshot all the same
+    # (CreateToolhelp32Snapshot lists every process of the session), and the job skips it.
+    other = peers.get("other_bin")
+    assert other, "needs the other build's bin folder (scenarios.py --other-bin)"
+    sleeper = os.path.join(other, "wine_sleeper.exe")
+    controller_bits, sleeper_bits = pe_bits(wine.exe("txcontroller.exe")), pe_bits(sleeper)
+    assert controller_bits != sleeper_bits, "both programs are %d-bit" % controller_bits
+    print("  a %d-bit updater seen by the %d-bit controller" % (sleeper_bits, controller_bits))
+    skips_a_running_updater(wine, peers, sleeper)
+
+
+def pe_bits(path):
+    """32 or 64, from the machine field of a Windows program's file header."""
+    with open(path, "rb") as f:
+        image = f.read(4096)
+    header = struct.unpack_from("<I", image, 0x3C)[0]
+    assert image[header:header + 4] == b"PE\0\0", path
+    machine = struct.unpack_from("<H", image, header + 4)[0]
+    return {0x014C: 32, 0x8664: 64}[machine]
+
+
+def skips_a_running_updater(wine, peers, sleeper):
     from scenarios import Controller
 
     served = peers["served"]
     shutil.copy(wine.exe("wine_updater.exe"), os.path.join(served, "tx_updater.exe"))
     url = "http://127.0.0.1:%d/tx_updater.exe" % peers["http"].server_address[1]
     wine.write("C:\\talvex\\bin\\txconfig.ini", "[config]\r\nupdatefilepath=%s\r\n" % url)
-    wine.write("C:\\talvex\\busy\\tx_updater.exe", open(wine.exe("wine_sleeper.exe"), "rb").read())
+    wine.write("C:\\talvex\\busy\\tx_updater.exe", open(sleeper, "rb").read())
     busy_started = wine.host("C:\\talvex\\busy\\sleeper-started")
     busy = wine.start("C:\\talvex\\busy\\tx_updater.exe", started=lambda: os.path.exists(busy_started))
     controller = None
@@ -197,4 +225,5 @@ def log_upload_archive_holds_the_log_folder(wine, peers):
 
 
 PRODUCT_SCENARIOS = [settings_registry_first_then_file_with_garbage, daily_log_of_3_mib_is_discarded_at_the_first_record, notice_is_shown_only_when_its_time_is_newer,
-                     update_skips_an_updater_that_already_runs, log_upload_archive_holds_the_log_folder]
+                     update_skips_an_updater_that_already_runs, update_skips_an_updater_of_the_other_bitness,
+                     log_upload_archive_holds_the_log_folder]

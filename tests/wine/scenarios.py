@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
-"""The controller's end-to-end scenarios against its 64-bit Windows build under Wine.
+"""The controller's end-to-end scenarios against a Windows build under Wine.
 
-Usage: scenarios.py BUILD_BIN_DIR [SCENARIO...]
-Runs the named scenarios, or all of them. BUILD_BIN_DIR holds txcontroller.exe, txsend.exe and the stand-in programs of tests/wine.
+Usage: scenarios.py BUILD_BIN_DIR [--other-bin OTHER_BIN_DIR] [SCENARIO...]
+Runs the named scenarios, or all of them. BUILD_BIN_DIR holds txcontroller.exe, txsend.exe and
+the stand-in programs of tests/wine: the shipped 32-bit build runs as a WoW64 process, a 64-bit
+one natively. OTHER_BIN_DIR is the build of the other bitness, whose stand-ins the scenarios of
+programs of both kinds take; without it those scenarios fail, saying so.
 
 One fresh Wine prefix for the run (removed at the end), booted headless; each scenario starts
 from an empty C:\\talvex and no settings. Every Wine process runs under `timeout`, and the
@@ -13,6 +16,7 @@ prefix's hosts file points at it. Prints one line per scenario and "N passed, N 
 name that names no scenario fails the run before it starts, and a run in which no scenario ran
 fails too.
 """
+import argparse
 import datetime
 import functools
 import http.client
@@ -524,12 +528,17 @@ def main():
     if os.environ.get("TX_WINE_NAMESPACE") != "1":
         os.environ["TX_WINE_NAMESPACE"] = "1"
         os.execvp("unshare", ["unshare", "--mount", "--propagation", "private", sys.executable, *sys.argv])
-    chosen = sys.argv[2:]
+    arguments = argparse.ArgumentParser(description="The controller's scenarios under Wine.")
+    arguments.add_argument("bin_dir")
+    arguments.add_argument("--other-bin", help="the bin folder of the build of the other bitness")
+    arguments.add_argument("scenarios", nargs="*")
+    options = arguments.parse_intermixed_args()
+    chosen = options.scenarios
     unknown = sorted(set(chosen) - {s.__name__ for s in SCENARIOS})
     if unknown:
         print("scenarios: no such scenario: %s" % ", ".join(unknown))
         return 1
-    bin_dir = os.path.abspath(sys.argv[1])
+    bin_dir = os.path.abspath(options.bin_dir)
     wine = Wine(bin_dir)
     served = tempfile.mkdtemp(prefix="tx-served-")
     moto = None
@@ -537,7 +546,8 @@ def main():
     try:
         print("wineboot: %.1f s" % wine.boot(), flush=True)
         moto, address = start_moto(wine)
-        peers = {"served": served, "http": file_server(served), "moto_address": address}
+        peers = {"served": served, "http": file_server(served), "moto_address": address,
+                 "other_bin": options.other_bin and os.path.abspath(options.other_bin)}
         for scenario in [s for s in SCENARIOS if not chosen or s.__name__ in chosen]:
             shutil.rmtree(wine.host("C:\\talvex"), ignore_errors=True)
             started = time.monotonic()
