@@ -15,6 +15,7 @@
 #pragma once
 
 #include "platform/errors.h"
+#include "platform/machine/res_file.h"
 #include "platform/types.h"
 
 // Standard resource types.
@@ -50,3 +51,24 @@ HRSRC FindResourceExW(HMODULE module, LPCWSTR type, LPCWSTR name, WORD language)
 HGLOBAL LoadResource(HMODULE module, HRSRC resource);
 DWORD SizeofResource(HMODULE module, HRSRC resource);
 LPVOID LockResource(HGLOBAL resourceData);
+
+// What user32's resource functions use of kernel32's, no Windows export: the program module's
+// linked resources as the finder keeps them, so that a loaded accelerator table, icon or string
+// block is the entry itself.
+namespace platform {
+
+// Language 0 asks for the layer's choice (see kernel32/resources.h).
+constexpr WORD kAnyLanguage = 0;
+
+// Finds a resource of the module; on failure sets the Windows error and gives nullptr.
+const ResourceEntry* find_resource(HMODULE module, const ResourceId& type, const ResourceId& name,
+                                   WORD language);
+
+// The entry an HRSRC stands for, or nullptr when it is none of the program's.
+const ResourceEntry* entry_from_handle(HRSRC handle);
+
+// A type or name argument of an A or W call: MAKEINTRESOURCE ordinal, "#123" or a string.
+ResourceId resource_id_from(LPCSTR id);
+ResourceId resource_id_from(LPCWSTR id);
+
+}  // namespace platform

@@ -7,7 +7,6 @@
 #include "platform/kernel32/kernel.h"
 #include "platform/machine/machine.h"
 #include "platform/kernel32/resources.h"
-#include "platform/kernel32/resources_find.h"
 
 // Defined by the generated source of an executable that links resources; absent otherwise.
 extern "C" {

@@ -6,7 +6,7 @@
 
 #include "platform/kernel32/kernel.h"
 #include "platform/user32/user_resources.h"
-#include "platform/kernel32/resources_find.h"
+#include "platform/kernel32/resources.h"
 
 namespace {
 

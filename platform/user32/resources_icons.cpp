@@ -2,7 +2,7 @@
 // to name its image: a group of the program's resources, or one of the standard images.
 #include "platform/kernel32/kernel.h"
 #include "platform/user32/user_resources.h"
-#include "platform/kernel32/resources_find.h"
+#include "platform/kernel32/resources.h"
 
 namespace {
 

@@ -11,7 +11,7 @@ set(tx_posix_only_files
   # the session boundary between users of one machine folder: Wine has no such boundary
   user32/user_other_user_test.cpp
   # the reader of compiled resource images, which stands in for the loader's resource section
-  kernel32/res_file_test.cpp
+  machine/res_file_test.cpp
   # the accelerator matching inside this layer's TranslateAcceleratorA
   user32/resources_accel_test.cpp
   # several writers of one profile file at once: a guarantee of this layer, not of Windows

@@ -1,5 +1,5 @@
 // The .res reader. Offsets are size_t on a 64-bit host, so no sum of two 32-bit fields wraps.
-#include "platform/kernel32/res_file.h"
+#include "platform/machine/res_file.h"
 
 #include <cstring>
 

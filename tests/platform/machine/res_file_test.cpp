@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/kernel32/res_file.h"
+#include "platform/machine/res_file.h"
 #include "platform/win32.h"
 
 namespace {
