@@ -4,7 +4,6 @@
 
 #include <cerrno>
 
-#include "platform/kernel32/file_open.h"
 #include "platform/kernel32/kernel.h"
 
 namespace txaws {

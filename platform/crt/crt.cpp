@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/kernel32/file_open.h"
 #include "platform/kernel32/kernel.h"
 
 namespace {

@@ -69,7 +69,11 @@
 //                                      that fails after the fork reports its error here.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "platform/errors.h"
+#include "platform/machine/scoped_handle.h"
 #include "platform/types.h"
 
 // Generic access rights and file sharing.
@@ -241,3 +245,30 @@ BOOL CreateProcessA(LPCSTR applicationName, LPSTR commandLine, LPSECURITY_ATTRIB
 // the process a main() that calls it with the program's module and the command line, and
 // ends the process with its result, as the Windows runtime's start-up code does.
 int wWinMain(HINSTANCE instance, HINSTANCE previous, LPWSTR commandLine, int showCommand);
+
+// What the layer's modules above kernel32 use of it, no Windows export: opening a file of the
+// machine by its Windows path with CreateFileA's access rights, share modes and dispositions,
+// for the callers that need the host descriptor itself (the C runtime's streams, COM's
+// IPersistFile, the shell's copy, the S3 client's body). CreateFileA opens through it too.
+namespace platform {
+
+struct OpenRequest {
+  DWORD access = 0;       // GENERIC_READ, GENERIC_WRITE, DELETE
+  DWORD share = 0;        // FILE_SHARE_*
+  DWORD disposition = 0;  // CREATE_NEW ... TRUNCATE_EXISTING
+  bool append = false;    // every write goes to the end
+};
+
+struct OpenedFile {
+  ScopedFd fd;
+  std::string host_path;
+  bool existed = false;  // CREATE_ALWAYS and OPEN_ALWAYS report this as ERROR_ALREADY_EXISTS
+};
+
+// The opened file, or an invalid fd with the Windows error in *error.
+OpenedFile open_windows_file(std::string_view path, const OpenRequest& request, DWORD* error);
+
+// ERROR_FILE_NOT_FOUND when the folder of `host` exists, ERROR_PATH_NOT_FOUND otherwise.
+DWORD missing_file_error(const std::string& host);
+
+}  // namespace platform

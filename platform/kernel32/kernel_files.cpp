@@ -8,9 +8,8 @@
 #include <cctype>
 #include <cstring>
 
-#include "platform/kernel32/error_map.h"
+#include "platform/kernel32/last_error.h"
 #include "platform/kernel32/file_object.h"
-#include "platform/kernel32/file_open.h"
 #include "platform/machine/handle_table.h"
 #include "platform/kernel32/kernel.h"
 #include "platform/machine/path_map.h"

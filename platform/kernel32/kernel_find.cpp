@@ -11,9 +11,8 @@
 #include <vector>
 
 #include "platform/machine/codepage.h"
-#include "platform/kernel32/error_map.h"
+#include "platform/machine/errno_table.h"
 #include "platform/kernel32/file_object.h"
-#include "platform/kernel32/file_open.h"
 #include "platform/machine/handle_table.h"
 #include "platform/kernel32/kernel.h"
 #include "platform/machine/path_map.h"

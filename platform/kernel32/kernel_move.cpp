@@ -8,8 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/kernel32/error_map.h"
-#include "platform/kernel32/file_open.h"
+#include "platform/kernel32/last_error.h"
 #include "platform/kernel32/kernel.h"
 #include "platform/machine/path_map.h"
 #include "platform/machine/scoped_handle.h"

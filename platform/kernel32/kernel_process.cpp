@@ -31,7 +31,7 @@
 
 #include "platform/machine/codepage.h"
 #include "platform/kernel32/command_line.h"
-#include "platform/kernel32/error_map.h"
+#include "platform/machine/errno_table.h"
 #include "platform/machine/handle_table.h"
 #include "platform/kernel32/kernel.h"
 #include "platform/kernel32/process_creators.h"

@@ -19,8 +19,7 @@
 #include <vector>
 
 #include "platform/machine/codepage.h"
-#include "platform/kernel32/error_map.h"
-#include "platform/kernel32/file_open.h"
+#include "platform/machine/errno_table.h"
 #include "platform/machine/ini_text.h"
 #include "platform/kernel32/kernel.h"
 #include "platform/machine/machine.h"

@@ -5,8 +5,7 @@
 
 #include "platform/machine/codepage.h"
 #include "platform/ole32/com_objects.h"
-#include "platform/kernel32/error_map.h"
-#include "platform/kernel32/file_open.h"
+#include "platform/machine/errno_table.h"
 #include "platform/kernel32/kernel.h"
 
 namespace platform {

@@ -10,8 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/kernel32/error_map.h"
-#include "platform/kernel32/file_open.h"
+#include "platform/machine/errno_table.h"
 #include "platform/kernel32/kernel.h"
 #include "platform/machine/path_map.h"
 #include "platform/machine/scoped_handle.h"

@@ -9,7 +9,4 @@ namespace platform {
 // that is a permission matter, ERROR_INVALID_PARAMETER for the rest.
 DWORD win32_error_from_errno(int error);
 
-// Sets the calling thread's last error from errno and returns it.
-DWORD set_last_error_from_errno(int error);
-
 }  // namespace platform

@@ -1,8 +1,8 @@
-#include "platform/kernel32/error_map.h"
+#include "platform/machine/errno_table.h"
 
 #include <cerrno>
 
-#include "platform/kernel32/kernel.h"
+#include "platform/errors.h"
 
 namespace platform {
 
@@ -50,12 +50,6 @@ DWORD win32_error_from_errno(int error) {
     if (m.posix == error) return m.windows;
   }
   return ERROR_INVALID_PARAMETER;
-}
-
-DWORD set_last_error_from_errno(int error) {
-  DWORD code = win32_error_from_errno(error);
-  SetLastError(code);
-  return code;
 }
 
 }  // namespace platform
