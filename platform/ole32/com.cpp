@@ -1,11 +1,9 @@
-// ole32: apartments per thread, object creation for the layer's classes, the task allocator.
+// ole32: apartments per thread, the class table and object creation, the task allocator.
 #include "platform/ole32/com.h"
 
 #include <cstdlib>
-
-#include "platform/ole32/com_objects.h"
-#include "platform/shdocvw/internet_shortcut.h"
-#include "platform/shell32/shell_link.h"
+#include <mutex>
+#include <vector>
 
 const IID IID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 const IID IID_IPersist = {0x0000010C, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
@@ -20,7 +18,42 @@ struct Apartment {
 };
 thread_local Apartment t_apartment;
 
+struct ClassEntry {
+  CLSID clsid;
+  platform::ClassFactory create;
+};
+
+// Filled while static objects are made, before any thread could ask; the lock keeps a late
+// registration safe all the same.
+struct ClassTable {
+  std::mutex lock;
+  std::vector<ClassEntry> entries;
+};
+
+ClassTable& class_table() {
+  static ClassTable table;
+  return table;
+}
+
+platform::ClassFactory factory_of(REFCLSID clsid) {
+  ClassTable& table = class_table();
+  std::lock_guard<std::mutex> hold(table.lock);
+  for (const ClassEntry& entry : table.entries) {
+    if (entry.clsid == clsid) return entry.create;
+  }
+  return nullptr;
+}
+
 }  // namespace
+
+void platform::register_class(REFCLSID clsid, ClassFactory create) {
+  ClassTable& table = class_table();
+  std::lock_guard<std::mutex> hold(table.lock);
+  for (const ClassEntry& entry : table.entries) {
+    if (entry.clsid == clsid) return;
+  }
+  table.entries.push_back(ClassEntry{clsid, create});
+}
 
 HRESULT CoInitializeEx(LPVOID pvReserved, DWORD dwCoInit) {
   if (pvReserved) return E_INVALIDARG;
@@ -47,9 +80,8 @@ HRESULT CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD dwClsContex
   if (t_apartment.count == 0) return CO_E_NOTINITIALIZED;
   if (!(dwClsContext & CLSCTX_INPROC_SERVER)) return REGDB_E_CLASSNOTREG;
   if (pUnkOuter) return CLASS_E_NOAGGREGATION;
-  if (rclsid == CLSID_ShellLink) return platform::create_shell_link(riid, ppv);
-  if (rclsid == CLSID_InternetShortcut) return platform::create_internet_shortcut(riid, ppv);
-  return REGDB_E_CLASSNOTREG;
+  platform::ClassFactory create = factory_of(rclsid);
+  return create ? create(riid, ppv) : REGDB_E_CLASSNOTREG;
 }
 
 LPVOID CoTaskMemAlloc(SIZE_T cb) { return std::malloc(cb ? cb : 1); }

@@ -9,7 +9,8 @@
 //                                  only the count and the model.
 //   CoUninitialize                 undoes one counted initialisation; nothing when none is left
 //   CoCreateInstance               CLSCTX_INPROC_SERVER only (REGDB_E_CLASSNOTREG otherwise); the
-//                                  classes CLSID_ShellLink (platform/shell32/shell_link.h) and
+//                                  classes that the modules above register (below): here
+//                                  CLSID_ShellLink (platform/shell32/shell_link.h) and
 //                                  CLSID_InternetShortcut (platform/shdocvw/internet_shortcut.h);
 //                                  CO_E_NOTINITIALIZED on a thread without COM,
 //                                  CLASS_E_NOAGGREGATION for an outer object, E_NOINTERFACE
@@ -21,7 +22,10 @@
 // frees the object at zero, returning the new count. Objects are not bound to an apartment.
 #pragma once
 
+#include <atomic>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "platform/errors.h"
 #include "platform/types.h"
@@ -107,3 +111,55 @@ void CoUninitialize();
 HRESULT CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD dwClsContext, REFIID riid, LPVOID* ppv);
 LPVOID CoTaskMemAlloc(SIZE_T cb);
 void CoTaskMemFree(LPVOID pv);
+
+// What the modules whose objects CoCreateInstance makes use of ole32, no Windows export.
+namespace platform {
+
+// Makes a new object of one class and asks it for riid (the object is freed again when it lacks
+// it).
+using ClassFactory = HRESULT (*)(REFIID riid, void** ppv);
+
+// The class table CoCreateInstance reads, standing in for the registry's in-process server
+// entries: a module registers each class it serves when the program starts, through a
+// ClassRegistration at namespace scope. The first registration of a class holds.
+void register_class(REFCLSID clsid, ClassFactory create);
+
+struct ClassRegistration {
+  ClassRegistration(REFCLSID clsid, ClassFactory create) { register_class(clsid, create); }
+};
+
+// The reference count every object of the module carries.
+class RefCount {
+ public:
+  ULONG add() { return ++count_; }
+  ULONG drop() { return --count_; }
+
+ private:
+  std::atomic<ULONG> count_{1};
+};
+
+// IPersistFile's file name and dirty state, and the writing of the file.
+class PersistedFile {
+ public:
+  // Writes bytes to `name` (or the remembered file when name is NULL) with CREATE_ALWAYS;
+  // with remember, the name becomes the remembered file. S_OK, E_INVALIDARG without any
+  // name, or HRESULT_FROM_WIN32 of the file functions' error.
+  HRESULT save(LPCOLESTR name, BOOL remember, std::string_view bytes);
+  // The remembered file as a CoTaskMemAlloc copy, or S_FALSE and the default prompt
+  // ("*.lnk" for example) when there is none.
+  HRESULT current_file(LPOLESTR* name, std::u16string_view prompt) const;
+  HRESULT is_dirty() const { return dirty_ ? S_OK : S_FALSE; }
+  void changed() { dirty_ = true; }
+
+ private:
+  std::u16string current_;
+  bool dirty_ = false;
+};
+
+// Copies text into a caller's buffer of cch characters, cut to fit with a NUL.
+// E_INVALIDARG for no buffer or cch < 1.
+HRESULT copy_text_out(const std::string& text, LPSTR buffer, int cch);
+// A setter's text: the bytes, or empty for NULL.
+std::string text_in(LPCSTR text);
+
+}  // namespace platform

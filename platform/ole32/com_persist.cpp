@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "platform/machine/codepage.h"
-#include "platform/ole32/com_objects.h"
+#include "platform/ole32/com.h"
 #include "platform/machine/errno_table.h"
 #include "platform/kernel32/kernel.h"
 

@@ -3,7 +3,6 @@
 #include <cstring>
 #include <new>
 
-#include "platform/ole32/com_objects.h"
 #include "platform/shdocvw/internet_shortcut.h"
 #include "platform/shell32/shell_link.h"
 #include "platform/user32/user.h"
@@ -106,8 +105,6 @@ class InternetShortcut final : public IUniformResourceLocatorA, public ShellLink
   std::string url_;
 };
 
-}  // namespace
-
 HRESULT create_internet_shortcut(REFIID riid, void** ppv) {
   auto* shortcut = new (std::nothrow) InternetShortcut;
   if (!shortcut) return E_OUTOFMEMORY;
@@ -115,5 +112,11 @@ HRESULT create_internet_shortcut(REFIID riid, void** ppv) {
   shortcut->Release();
   return result;
 }
+
+// The module serves its class to CoCreateInstance from the program's start, as its registry
+// entry does on Windows.
+const ClassRegistration kInternetShortcutClass(CLSID_InternetShortcut, create_internet_shortcut);
+
+}  // namespace
 
 }  // namespace platform

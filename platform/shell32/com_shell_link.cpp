@@ -2,7 +2,6 @@
 #include <new>
 
 #include "platform/machine/codepage.h"
-#include "platform/ole32/com_objects.h"
 #include "platform/kernel32/kernel.h"
 #include "platform/shell32/lnk_format.h"
 #include "platform/machine/machine.h"
@@ -126,8 +125,6 @@ class ShellLink final : public ShellLinkProperties, public IPersistFile {
   std::string relative_path_;
 };
 
-}  // namespace
-
 HRESULT create_shell_link(REFIID riid, void** ppv) {
   auto* link = new (std::nothrow) ShellLink;
   if (!link) return E_OUTOFMEMORY;
@@ -135,5 +132,11 @@ HRESULT create_shell_link(REFIID riid, void** ppv) {
   link->Release();
   return result;
 }
+
+// The module serves its class to CoCreateInstance from the program's start, as its registry
+// entry does on Windows.
+const ClassRegistration kShellLinkClass(CLSID_ShellLink, create_shell_link);
+
+}  // namespace
 
 }  // namespace platform
