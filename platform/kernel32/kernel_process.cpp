@@ -14,7 +14,6 @@
 // waits on a second close-on-exec pipe, the gate, until the starter has recorded itself as
 // the creator and closed the gate's only write end, so that a program that takes a snapshot
 // at its very start already finds its creator. A starter that dies closes the gate as well.
-#include <elf.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -34,9 +33,10 @@
 #include "platform/machine/errno_table.h"
 #include "platform/machine/handle_table.h"
 #include "platform/kernel32/kernel.h"
+#include "platform/kernel32/launch_plan.h"
 #include "platform/kernel32/process_creators.h"
+#include "platform/kernel32/program_search.h"
 #include "platform/machine/path_map.h"
-#include "platform/machine/process_image.h"
 #include "platform/machine/scoped_handle.h"
 
 extern char** environ;
@@ -52,207 +52,6 @@ struct ProcessObject : KernelObject {
 struct ProcessThreadObject : KernelObject {
   DWORD id = 0;
 };
-
-enum class Probe { kFile, kStop, kMissing };
-
-// One candidate Windows path: a file ends the search, a folder or a file its owner may not
-// read ends it with ERROR_ACCESS_DENIED, anything else lets the search go on with the reason
-// in *error. The owner's read bit decides, as the owner's write bit makes a file read-only,
-// so that a program no user may read is refused for root as well.
-Probe probe(const std::string& windows_path, std::string* host_out, DWORD* error) {
-  auto host = host_path(windows_path, error);
-  if (!host) return Probe::kMissing;
-  struct stat st;
-  if (::stat(host->c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode) || !(st.st_mode & S_IRUSR)) {
-      *error = ERROR_ACCESS_DENIED;
-      return Probe::kStop;
-    }
-    *host_out = *host;
-    return Probe::kFile;
-  }
-  if (errno == ENOENT) {
-    std::string folder = host->substr(0, host->rfind('/'));
-    *error = ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
-  } else if (errno == ENOTDIR) {
-    *error = ERROR_PATH_NOT_FOUND;
-  } else {
-    *error = win32_error_from_errno(errno);
-  }
-  return Probe::kMissing;
-}
-
-bool has_extension(const std::string& name) {
-  std::size_t last = name.find_last_of("\\/:");
-  return name.find('.', last == std::string::npos ? 0 : last + 1) != std::string::npos;
-}
-
-bool has_folder(const std::string& name) { return name.find_first_of("\\/:") != std::string::npos; }
-
-// Where a bare program name is looked for, in Windows' order, within drive C.
-std::vector<std::string> search_folders() {
-  std::vector<std::string> folders;
-  if (auto image = process_image_host_path(::getpid())) {
-    if (auto windows = windows_path_of_host_file(*image)) folders.push_back(windows->substr(0, windows->rfind('\\')));
-  }
-  folders.push_back(current_windows_folder());
-  folders.push_back("C:\\Windows\\System32");
-  folders.push_back("C:\\Windows\\System");
-  folders.push_back("C:\\Windows");
-  // PATH holds host folders on this machine; only its drive-letter entries are the machine's.
-  if (const char* path = std::getenv("PATH")) {
-    std::string list = path;
-    std::size_t start = 0;
-    while (start <= list.size()) {
-      std::size_t end = list.find(';', start);
-      if (end == std::string::npos) end = list.size();
-      std::string entry = list.substr(start, end - start);
-      if (entry.size() >= 2 && entry[1] == ':') folders.push_back(entry);
-      start = end + 1;
-    }
-  }
-  return folders;
-}
-
-// The program a command line names: its host path, or nullopt with the Windows error.
-std::optional<std::string> find_program(const std::string& command_line, DWORD* error) {
-  *error = ERROR_PATH_NOT_FOUND;
-  for (const std::string& candidate : program_name_candidates(command_line)) {
-    std::string name = has_extension(candidate) ? candidate : candidate + ".exe";
-    std::vector<std::string> paths;
-    if (has_folder(name)) {
-      paths.push_back(name);
-    } else {
-      for (const std::string& folder : search_folders()) {
-        paths.push_back(folder + (folder.back() == '\\' ? "" : "\\") + name);
-      }
-    }
-    for (const std::string& path : paths) {
-      std::string host;
-      switch (probe(path, &host, error)) {
-        case Probe::kFile:
-          return host;
-        case Probe::kStop:
-          return std::nullopt;
-        case Probe::kMissing:
-          break;
-      }
-    }
-  }
-  return std::nullopt;
-}
-
-#if defined(__x86_64__)
-constexpr unsigned kHostMachine = EM_X86_64;
-#elif defined(__aarch64__)
-constexpr unsigned kHostMachine = EM_AARCH64;
-#elif defined(__i386__)
-constexpr unsigned kHostMachine = EM_386;
-#endif
-
-// How a program file is run: the file to execute and the arguments put before the
-// command line's own (which start with argv[0] unless the loader is told it).
-struct Launch {
-  std::string file;
-  std::vector<std::string> leading;
-  bool loader = false;
-  bool script = false;
-};
-
-template <class Ehdr, class Phdr>
-std::optional<Launch> elf_launch(int fd, const std::string& host, DWORD* error) {
-  Ehdr header;
-  if (::pread(fd, &header, sizeof header, 0) != static_cast<ssize_t>(sizeof header) ||
-      (header.e_type != ET_EXEC && header.e_type != ET_DYN) || header.e_machine != kHostMachine ||
-      header.e_phentsize != sizeof(Phdr)) {
-    *error = ERROR_BAD_EXE_FORMAT;
-    return std::nullopt;
-  }
-  Launch launch;
-  launch.file = host;
-  for (unsigned i = 0; i < header.e_phnum; ++i) {
-    Phdr ph;
-    if (::pread(fd, &ph, sizeof ph, static_cast<off_t>(header.e_phoff + i * sizeof ph)) !=
-        static_cast<ssize_t>(sizeof ph)) {
-      *error = ERROR_BAD_EXE_FORMAT;
-      return std::nullopt;
-    }
-    if (ph.p_type != PT_INTERP) continue;
-    std::string interp(ph.p_filesz, '\0');
-    if (ph.p_filesz == 0 || ph.p_filesz > 4096 ||
-        ::pread(fd, interp.data(), interp.size(), static_cast<off_t>(ph.p_offset)) !=
-            static_cast<ssize_t>(interp.size())) {
-      *error = ERROR_BAD_EXE_FORMAT;
-      return std::nullopt;
-    }
-    interp.resize(std::strlen(interp.c_str()));
-    launch.file = interp;
-    launch.loader = true;
-    launch.leading = {interp};
-  }
-  return launch;
-}
-
-std::optional<Launch> script_launch(const char* head, std::size_t length, const std::string& host, DWORD* error) {
-  std::string line(head + 2, length - 2);
-  std::size_t end = line.find('\n');
-  if (end == std::string::npos) {
-    *error = ERROR_BAD_EXE_FORMAT;  // the kernel, too, refuses a "#!" line longer than its buffer
-    return std::nullopt;
-  }
-  line.resize(end);
-  auto blank = [](char c) { return c == ' ' || c == '\t'; };
-  std::size_t i = 0;
-  while (i < line.size() && blank(line[i])) ++i;
-  std::size_t word_end = i;
-  while (word_end < line.size() && !blank(line[word_end])) ++word_end;
-  if (word_end == i) {
-    *error = ERROR_BAD_EXE_FORMAT;
-    return std::nullopt;
-  }
-  Launch launch;
-  launch.script = true;
-  launch.file = line.substr(i, word_end - i);
-  launch.leading.push_back(launch.file);
-  // As the kernel does: the rest of the line, trimmed, is one optional argument.
-  std::size_t option = word_end;
-  while (option < line.size() && blank(line[option])) ++option;
-  std::size_t option_end = line.size();
-  while (option_end > option && blank(line[option_end - 1])) --option_end;
-  if (option_end > option) launch.leading.push_back(line.substr(option, option_end - option));
-  launch.leading.push_back(host);
-  return launch;
-}
-
-std::optional<Launch> plan_launch(const std::string& host, DWORD* error) {
-  ScopedFd fd(::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
-  if (!fd) {
-    *error = win32_error_from_errno(errno);
-    return std::nullopt;
-  }
-  char head[256];
-  ssize_t n = ::pread(fd.get(), head, sizeof head, 0);
-  std::optional<Launch> launch;
-  if (n >= SELFMAG && std::memcmp(head, ELFMAG, SELFMAG) == 0 && n > EI_CLASS) {
-    if (head[EI_CLASS] == ELFCLASS64) {
-      launch = elf_launch<Elf64_Ehdr, Elf64_Phdr>(fd.get(), host, error);
-    } else if (head[EI_CLASS] == ELFCLASS32) {
-      launch = elf_launch<Elf32_Ehdr, Elf32_Phdr>(fd.get(), host, error);
-    } else {
-      *error = ERROR_BAD_EXE_FORMAT;
-    }
-  } else if (n >= 2 && head[0] == '#' && head[1] == '!') {
-    launch = script_launch(head, static_cast<std::size_t>(n), host, error);
-  } else {
-    *error = ERROR_BAD_EXE_FORMAT;  // PE images included: this machine runs none
-  }
-  if (launch && ::access(launch->file.c_str(), X_OK) != 0) {
-    // A missing or unusable loader or interpreter makes the file unrunnable here.
-    *error = launch->loader || launch->script ? ERROR_BAD_EXE_FORMAT : win32_error_from_errno(errno);
-    return std::nullopt;
-  }
-  return launch;
-}
 
 std::vector<std::string> environment_strings(LPVOID block, DWORD flags) {
   std::vector<std::string> strings;
