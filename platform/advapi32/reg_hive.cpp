@@ -7,6 +7,7 @@
 #include "platform/machine/codepage.h"
 #include "platform/machine/ini_text.h"
 #include "platform/advapi32/registry.h"
+#include "platform/machine/ascii_text.h"
 
 namespace platform {
 
@@ -19,23 +20,8 @@ constexpr std::string_view kLineEnd = "\r\n";
 // The registry editor breaks hex lists before this column.
 constexpr std::size_t kHexLineWidth = 76;
 
-std::string fold(std::string_view text) {
-  std::string folded(text);
-  for (char& c : folded) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return folded;
-}
-
 bool starts_with_nocase(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && equal_names(text.substr(0, prefix.size()), prefix);
-}
-
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 // 1 to max_digits hex digits, nothing else.
@@ -43,7 +29,7 @@ std::optional<std::uint32_t> parse_hex_number(std::string_view text, std::size_t
   if (text.empty() || text.size() > max_digits) return std::nullopt;
   std::uint32_t value = 0;
   for (char c : text) {
-    int digit = hex_digit(c);
+    int digit = hex_digit_value(c);
     if (digit < 0) return std::nullopt;
     value = value * 16 + static_cast<std::uint32_t>(digit);
   }
@@ -338,17 +324,17 @@ std::string RegHive::serialise() const {
 }
 
 RegKey* RegHive::find(std::string_view normal_path) {
-  auto it = index_.find(fold(normal_path));
+  auto it = index_.find(ascii_lowered(normal_path));
   return it == index_.end() ? nullptr : &keys_[it->second];
 }
 
 const RegKey* RegHive::find_key(std::string_view path) const {
-  auto it = index_.find(fold(normalise_key_path(path)));
+  auto it = index_.find(ascii_lowered(normalise_key_path(path)));
   return it == index_.end() ? nullptr : &keys_[it->second];
 }
 
 RegKey& RegHive::add_key(std::string_view normal_path) {
-  index_.emplace(fold(normal_path), keys_.size());
+  index_.emplace(ascii_lowered(normal_path), keys_.size());
   keys_.push_back(RegKey{std::string(normal_path), {}});
   return keys_.back();
 }
@@ -366,11 +352,11 @@ bool RegHive::create_key(std::string_view path) {
 }
 
 void RegHive::delete_key(std::string_view path) {
-  std::string folded = fold(normalise_key_path(path));
+  std::string folded = ascii_lowered(normalise_key_path(path));
   if (folded.empty()) return;
   std::string below = folded + '\\';
   std::erase_if(keys_, [&](const RegKey& key) {
-    std::string other = fold(key.path);
+    std::string other = ascii_lowered(key.path);
     return other == folded || other.starts_with(below);
   });
   rebuild_index();
@@ -378,7 +364,7 @@ void RegHive::delete_key(std::string_view path) {
 
 void RegHive::rebuild_index() {
   index_.clear();
-  for (std::size_t i = 0; i < keys_.size(); ++i) index_.emplace(fold(keys_[i].path), i);
+  for (std::size_t i = 0; i < keys_.size(); ++i) index_.emplace(ascii_lowered(keys_[i].path), i);
 }
 
 void RegHive::set_value(std::string_view path, RegValue value) {

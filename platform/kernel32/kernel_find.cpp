@@ -18,6 +18,7 @@
 #include "platform/machine/path_map.h"
 #include "platform/machine/scoped_handle.h"
 #include "platform/kernel32/wildcard.h"
+#include "platform/machine/ascii_text.h"
 
 namespace platform {
 
@@ -44,13 +45,6 @@ WIN32_FIND_DATAA entry_data(const std::string& ansi_name, const struct stat& st)
   return data;
 }
 
-std::string upper_ascii(std::string s) {
-  for (char& c : s) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return s;
-}
-
 bool list_folder(const std::string& host_folder, std::string_view pattern, bool drive_root,
                  std::vector<WIN32_FIND_DATAA>* out, DWORD* error) {
   ScopedDir dir(::opendir(host_folder.c_str()));
@@ -72,7 +66,7 @@ bool list_folder(const std::string& host_folder, std::string_view pattern, bool 
     bool a_dot = a.first == "." || a.first == "..";
     bool b_dot = b.first == "." || b.first == "..";
     if (a_dot != b_dot) return a_dot;
-    return upper_ascii(a.first) < upper_ascii(b.first);
+    return ascii_uppered(a.first) < ascii_uppered(b.first);
   });
   for (auto& [name, data] : found) out->push_back(data);
   if (out->empty()) {

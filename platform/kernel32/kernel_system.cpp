@@ -10,22 +10,13 @@
 #include "platform/kernel32/kernel.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/scoped_handle.h"
+#include "platform/machine/ascii_text.h"
 
 namespace {
 
 // Fixed module handles: the program's image base as on 32-bit Windows, and one for kernel32.
 HMODULE program_module() { return reinterpret_cast<HMODULE>(static_cast<ULONG_PTR>(0x00400000)); }
 HMODULE kernel32_module() { return reinterpret_cast<HMODULE>(static_cast<ULONG_PTR>(0x75000000)); }
-
-bool same_ascii_ignoring_case(const char* a, const char* b) {
-  for (; *a && *b; ++a, ++b) {
-    char x = *a, y = *b;
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return *a == *b;
-}
 
 }  // namespace
 
@@ -59,7 +50,8 @@ BOOL GetComputerNameA(LPSTR buffer, LPDWORD size) {
 
 HMODULE GetModuleHandleA(LPCSTR moduleName) {
   if (!moduleName) return program_module();
-  if (same_ascii_ignoring_case(moduleName, "kernel32") || same_ascii_ignoring_case(moduleName, "kernel32.dll")) {
+  if (platform::equal_ignoring_ascii_case(moduleName, "kernel32") ||
+      platform::equal_ignoring_ascii_case(moduleName, "kernel32.dll")) {
     return kernel32_module();
   }
   SetLastError(ERROR_MOD_NOT_FOUND);

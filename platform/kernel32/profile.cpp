@@ -24,6 +24,7 @@
 #include "platform/kernel32/kernel.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/path_map.h"
+#include "platform/machine/ascii_text.h"
 
 namespace platform {
 
@@ -246,10 +247,7 @@ class ProfileEditor {
 class WriterTurn {
  public:
   explicit WriterTurn(const std::string& full_path) {
-    std::string folded = full_path;
-    for (char& c : folded) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
+    std::string folded = ascii_lowered(full_path);
     fd_.reset(::open((Machine::current().run_dir() + "/profile.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
     if (!fd_) return;
     struct flock lock = {};

@@ -1,15 +1,14 @@
 #include "platform/kernel32/wildcard.h"
+#include "platform/machine/ascii_text.h"
 
 namespace platform {
 
 namespace {
 
-char fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool match(std::string_view p, std::string_view n) {
   std::size_t pi = 0, ni = 0, star = std::string_view::npos, resume = 0;
   while (ni < n.size()) {
-    if (pi < p.size() && (p[pi] == '?' || fold(p[pi]) == fold(n[ni]))) {
+    if (pi < p.size() && (p[pi] == '?' || ascii_lower(p[pi]) == ascii_lower(n[ni]))) {
       ++pi;
       ++ni;
     } else if (pi < p.size() && p[pi] == '*') {

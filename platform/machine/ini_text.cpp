@@ -1,14 +1,13 @@
 #include "platform/machine/ini_text.h"
 
 #include "platform/machine/codepage.h"
+#include "platform/machine/ascii_text.h"
 
 namespace platform {
 
 namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\v'; }
-
-char fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // The line break character at `i` (a byte, or a UTF-16LE code unit when `width` is 2), or 0.
 char line_break_at(std::string_view bytes, std::size_t i, std::size_t width) {
@@ -49,11 +48,7 @@ std::string unquote(std::string_view value) {
 }  // namespace
 
 bool equal_names(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (fold(a[i]) != fold(b[i])) return false;
-  }
-  return true;
+  return equal_ignoring_ascii_case(a, b);
 }
 
 std::string_view trim_blanks(std::string_view text) {

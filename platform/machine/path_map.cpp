@@ -10,6 +10,7 @@
 #include "platform/errors.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/scoped_handle.h"
+#include "platform/machine/ascii_text.h"
 
 namespace platform {
 
@@ -18,8 +19,6 @@ namespace {
 bool is_separator(char c) { return c == '\\' || c == '/'; }
 
 bool is_drive_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 std::vector<std::string> split_names(std::string_view rest) {
   std::vector<std::string> names;
@@ -61,14 +60,7 @@ bool valid_name(std::string_view name, bool wildcards) {
 }
 
 bool same_name_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
+  return equal_ignoring_ascii_case(a, b);
 }
 
 // The entry of `folder` (a host folder) called `name`, found without regard to case.
@@ -120,17 +112,17 @@ std::string full_windows_path(std::string_view path, DWORD* error) {
   std::string_view rest = path;
   char drive = 0;
   if (path.size() >= 2 && is_drive_letter(path[0]) && path[1] == ':') {
-    drive = upper(path[0]);
+    drive = ascii_upper(path[0]);
     rest = path.substr(2);
     if (rest.empty() || !is_separator(rest[0])) {
       const std::string& current = current_windows_folder();
-      base = upper(current[0]) == drive ? current : std::string(1, drive) + ":\\";
+      base = ascii_upper(current[0]) == drive ? current : std::string(1, drive) + ":\\";
     }
   } else if (is_separator(path[0])) {
-    drive = upper(current_windows_folder()[0]);
+    drive = ascii_upper(current_windows_folder()[0]);
   } else {
     base = current_windows_folder();
-    drive = upper(base[0]);
+    drive = ascii_upper(base[0]);
   }
 
   std::vector<std::string> names;

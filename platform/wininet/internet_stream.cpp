@@ -11,6 +11,7 @@
 #include "platform/wininet/internet_errors.h"
 #include "platform/machine/internet_hosts.h"
 #include "platform/machine/internet_trust.h"
+#include "platform/machine/ascii_text.h"
 
 namespace platform {
 
@@ -32,11 +33,6 @@ std::string url_part(CURLU* url, CURLUPart part, unsigned flags = 0) {
   std::string result(text);
   curl().free(text);
   return result;
-}
-
-std::string lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return text;
 }
 
 // The error for a URL that libcurl's parser refuses: a text without "scheme:" has no scheme
@@ -78,7 +74,7 @@ bool UrlStream::open(const std::string& url, const RequestSettings& settings, DW
     *error = parse_error(url);
     return false;
   }
-  std::string scheme = lower(url_part(url_.get(), CURLUPART_SCHEME));
+  std::string scheme = ascii_lowered(url_part(url_.get(), CURLUPART_SCHEME));
   if (scheme != "http" && scheme != "https") {
     *error = ERROR_INTERNET_UNRECOGNIZED_SCHEME;
     return false;
@@ -107,7 +103,7 @@ bool UrlStream::next_location(DWORD* error) {
     *error = ERROR_HTTP_REDIRECT_FAILED;
     return false;
   }
-  std::string scheme = lower(url_part(url_.get(), CURLUPART_SCHEME));
+  std::string scheme = ascii_lowered(url_part(url_.get(), CURLUPART_SCHEME));
   if (scheme != "http" && scheme != "https") {
     *error = ERROR_HTTP_REDIRECT_FAILED;
     return false;
@@ -132,7 +128,7 @@ bool UrlStream::start(DWORD* error) {
   std::string full = url_part(url_.get(), CURLUPART_URL);
   std::string host = url_part(url_.get(), CURLUPART_HOST);
   std::string port = url_part(url_.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT);
-  https_ = lower(url_part(url_.get(), CURLUPART_SCHEME)) == "https";
+  https_ = ascii_lowered(url_part(url_.get(), CURLUPART_SCHEME)) == "https";
 
   easy_.reset(curl().easy_init());
   if (!easy_) {
