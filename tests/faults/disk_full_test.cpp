@@ -27,6 +27,9 @@ using txfault::wait_for;
 
 const char kTarget[] = "C:\\talvex\\tx_updater.exe";
 
+// @expected-skip faults.DiskFullTest.*: mounting a tmpfs was refused
+//   why: mounting a tmpfs needs root and a machine that lets it mount: containers often
+//     refuse it
 class DiskFullTest : public ::testing::Test {
  protected:
   void SetUp() override {

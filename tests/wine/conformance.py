@@ -2,15 +2,16 @@
 """The platform layer's conformance cases, built for Windows, under Wine.
 
 Usage: conformance.py BUILD_BIN_DIR [GTEST_FILTER]
-BUILD_BIN_DIR holds conformance_tests.exe (tests/conformance), its test-helpers\\ and
-conformance_posix_only.txt, the cases of the built files that stay POSIX-only.
+BUILD_BIN_DIR holds conformance_tests.exe (tests/conformance) and its test-helpers\\.
 
 One fresh prefix for the run (the scenarios' own, see scenarios.py). Every case runs in a Wine
 process of its own, with drive C: pointed at a fresh folder tree: the prefix's Windows and
 program folders linked in, the user's profile linked in but for an empty desktop. The case
 therefore starts on an empty C:, as a POSIX case starts on an empty machine folder, and leaves
-nothing for the next one. A case listed in wine_divergences.py's DIVERGENCES is expected to
-fail, one in its EXPECTED_SKIPS may skip for the reason given there; any other case must pass.
+nothing for the next one. Each case's standing is read from the marks beside it
+(tests/conformance/standing.py): a case marked @posix-only is not run, one marked
+@wine-divergence is expected to fail, one marked @wine-skip may skip for the reason given
+there; any other case must pass, and a mark that names no case of the program fails the run.
 Prints one line per case (a skip with its reason) and a summary; exits non-zero on any
 unexpected outcome, and when no case ran at all.
 """
@@ -23,7 +24,10 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from scenarios import Wine  # noqa: E402
-from wine_divergences import DIVERGENCES, EXPECTED_SKIPS  # noqa: E402
+
+SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.join(SOURCE_DIR, "tests", "conformance"))
+import standing  # noqa: E402
 
 CASE_TIMEOUT = 120
 
@@ -107,41 +111,48 @@ def run_case(wine, exe, case):
 def main():
     bin_dir = os.path.abspath(sys.argv[1])
     exe = os.path.join(bin_dir, "conformance_tests.exe")
-    with open(os.path.join(bin_dir, "conformance_posix_only.txt")) as f:
-        posix_only = f.read().strip()
+    marks = standing.read(SOURCE_DIR)
+    divergences, wine_skips = marks.divergences, marks.wine_skips
+    posix_only = ":".join(sorted(marks.posix_only))
     chosen = sys.argv[2] if len(sys.argv) > 2 else "*"
     wine = Wine(bin_dir)
     wine.env["TX_FRESH_DRIVE_C"] = "1"
     # Where the cases' host programs (python3, lnkinfo) and their files are: tests/support/host_tools.h.
     wine.env["TX_HOST_DRIVE"] = "Z:"
-    wine.env["TX_SOURCE_DIR"] = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    wine.env["TX_SOURCE_DIR"] = SOURCE_DIR
     wine.env["TX_HOST_DRIVE_C"] = FreshDriveC(wine).link
     counts = {"passed": 0, "skipped": 0, "known divergence": 0, "failed": 0}
     started = time.monotonic()
     try:
         print("wineboot: %.1f s" % wine.boot(), flush=True)
         cases = list_cases(wine, exe, chosen + ("-" + posix_only if posix_only else ""))
+        if chosen == "*":
+            for case in sorted((set(divergences) | set(wine_skips)) - set(cases)):
+                counts["failed"] += 1
+                print("FAILED           %s: marked beside a case, but the program has no such case" % case)
         for case in cases:
             case_started = time.monotonic()
             outcome, output = run_case(wine, exe, case)
-            expected_failure = case in DIVERGENCES
+            expected_failure = case in divergences
             reason = skip_reason(output) if outcome == "skipped" else None
-            if outcome == "skipped" and not (case in EXPECTED_SKIPS and EXPECTED_SKIPS[case][0] in reason):
+            if outcome == "skipped" and not (case in wine_skips and wine_skips[case][0] in reason):
                 outcome = "failed"
-                output = "skipped (%s), and not in wine_divergences.py's EXPECTED_SKIPS for that reason\n" % reason
+                output = "skipped (%s), and not marked @wine-skip for that reason\n" % reason
             elif expected_failure and outcome == "failed":
                 outcome = "known divergence"
             elif expected_failure:
                 outcome = "failed"
-                output += "\nlisted in wine_divergences.py but no longer fails: take it off the list\n"
+                output += "\nmarked @wine-divergence (%s) but no longer fails: take the mark off\n" % \
+                    divergences[case].where
             counts[outcome] += 1
             print("%-16s %s (%.1f s)" % (outcome.upper(), case, time.monotonic() - case_started), flush=True)
             if outcome == "failed":
                 print(output, flush=True)
             elif outcome == "skipped":
-                print("    reason: %s\n    expected: %s" % (reason, EXPECTED_SKIPS[case][1]), flush=True)
+                print("    reason: %s\n    expected: %s" % (reason, wine_skips[case][1]), flush=True)
             elif outcome == "known divergence":
-                print("    Windows: %s\n    source: %s" % DIVERGENCES[case][:2], flush=True)
+                print("    Windows: %s\n    source: %s" % (divergences[case].windows, divergences[case].source),
+                      flush=True)
     finally:
         wine.kill()
     print("%d passed, %d skipped, %d known divergences, %d failed (%.1f s)" %

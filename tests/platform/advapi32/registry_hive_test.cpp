@@ -1,6 +1,8 @@
 // The machine's current-user hive, user.reg: the .reg text it is read from and written back
 // as (KB 310516 for the format), damaged files, and changes by several processes at once.
 // The machine folder is this layer's own, so these cases do not run on Windows.
+// @posix-only-file: the machine's hive file: its text, damaged files, changes of several
+//     processes to it
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>

@@ -136,6 +136,10 @@ TEST(Registry, ViewFlagsAloneAreAcceptedAndTogetherRefused) {
 
 // "If both flags are specified, the function fails with ERROR_INVALID_PARAMETER"
 // (learn.microsoft.com, "Accessing an Alternate Registry View").
+// @wine-divergence
+//   windows: KEY_WOW64_64KEY and KEY_WOW64_32KEY together fail with ERROR_INVALID_PARAMETER
+//   source: learn.microsoft.com/windows/win32/winprog64/accessing-an-alternate-registry-view
+//   wine: RegOpenKeyExA and RegCreateKeyExA accept both and succeed
 TEST(Registry, BothViewFlagsTogetherAreRefused) {
   txtest::TempMachine machine;
   set_value(kKey, "N", REG_DWORD, bytes({5, 0, 0, 0}));
@@ -175,6 +179,7 @@ TEST(Registry, BadHandlesAreRefused) {
 
 // What RegCloseKey does with a handle that names no open key is not documented (Windows
 // closes any kernel handle it is given). This layer refuses it and leaves other handles alone.
+// @posix-only: undocumented; this layer refuses a handle that names no open key
 TEST(Registry, RegCloseKeyRefusesWhatIsNoOpenKey) {
   txtest::TempMachine machine;
   HKEY stale = nullptr;
@@ -255,6 +260,10 @@ TEST(Registry, WrittenValuesReadBackAfterReopening) {
 // String data is stored as given, without a NUL added: "the string may not have been stored
 // with the proper terminating null characters" (learn.microsoft.com, RegQueryValueExA), so
 // the query answers the stored bytes.
+// @wine-divergence
+//   windows: REG_SZ data is answered as stored: it may lack its terminating NUL
+//   source: learn.microsoft.com/windows/win32/api/winreg/nf-winreg-regqueryvalueexa (Remarks)
+//   wine: RegQueryValueExA adds a NUL to "abc" stored without one and answers 4 bytes
 TEST(Registry, StringsStoredWithoutTheirNulAreReadWithout) {
   txtest::TempMachine machine;
   set_value(kKey, "Unterminated", REG_SZ, "abc");

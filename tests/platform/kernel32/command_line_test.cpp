@@ -2,6 +2,7 @@
 // splits one into the started program's arguments, and which program names it tries. Internal
 // functions, so built for POSIX alone; the CreateProcess cases (process_test.cpp) check what
 // started programs see.
+// @posix-only-file: the splitting of a command line inside this layer's CreateProcessA
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,6 +1,8 @@
 // The records of who created each started program (platform/kernel32/process_creators.h), as
 // files in the machine's run folder: they are bound to the programs that still run, and a
 // record that no longer names its process is neither taken nor kept.
+// @posix-only-file: this layer's records of who created each started program, files in the
+//     machine's run folder
 #include <gtest/gtest.h>
 #include <unistd.h>
 

@@ -125,6 +125,11 @@ TEST_F(CreateProcessTest, FailuresGiveWindowsErrorNumbers) {
 // deployed machines, 64-bit Windows, do not run: "Attempts to launch a 16-bit application fail
 // with the following error: ERROR_BAD_EXE_FORMAT" (learn.microsoft.com, Running 32-bit
 // Applications).
+// @wine-divergence
+//   windows: 64-bit Windows runs no 16-bit program: starting one fails with ERROR_BAD_EXE_FORMAT
+//   source: learn.microsoft.com/windows/win32/winprog64/running-32-bit-applications
+//   wine: in a prefix with wine32 (WoW64), CreateProcessA starts it as an MS-DOS program and
+//     succeeds
 TEST_F(CreateProcessTest, BareMzHeaderIsNoProgramOn64BitWindows) {
   machine.write_file(R"(C:\talvex\windows.exe)", std::string("MZ\x90\0\3\0\0\0", 8) + std::string(120, '\0'));
   SetLastError(0xDEAD);
@@ -135,6 +140,9 @@ TEST_F(CreateProcessTest, BareMzHeaderIsNoProgramOn64BitWindows) {
 #ifndef _WIN32
 // The layer refuses a program without its owner's read bit, for root too. Mode bits are the
 // host's: Windows answers to access control lists instead.
+// @posix-only: the host's mode bits and "#!" scripts, which stand in for Windows programs on this
+//     layer only (Windows answers to access control lists and runs no scripts); compiled only on
+//     POSIX
 TEST_F(CreateProcessTest, UnreadableProgramIsAccessDenied) {
   machine.write_file(R"(C:\talvex\locked.exe)", "#!/bin/sh\n");
   ::chmod(machine.host(R"(C:\talvex\locked.exe)").c_str(), 0);
@@ -162,6 +170,9 @@ TEST_F(CreateProcessTest, ProgramWithoutExecuteBitStartsAndKeepsItsMode) {
 
 #ifndef _WIN32
 // A "#!" script stands in for a Windows program on this layer; Windows runs no scripts.
+// @posix-only: the host's mode bits and "#!" scripts, which stand in for Windows programs on this
+//     layer only (Windows answers to access control lists and runs no scripts); compiled only on
+//     POSIX
 TEST_F(CreateProcessTest, ScriptWithoutExecuteBitRunsThroughItsInterpreter) {
   std::string marker = machine.root() + "/args";
   machine.write_file(R"(C:\talvex\args.exe)", "#!/bin/sh\necho \"$1|$2\" > " + marker + "\n");

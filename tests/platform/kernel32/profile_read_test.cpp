@@ -58,13 +58,29 @@ const LayoutRule kLayoutRules[] = {
     {"MismatchedQuotesStay", "Main", "mismatch", "\"x'"},
     {"OnlyTheOutermostQuotesGo", "Main", "nested", "\"twice\""},
     {"NoEndOfLineComments", "Main", "semi", "a;b"},
+    // @wine-divergence Rules/ProfileLayout.ReadsAsWindowsDoes/SemicolonStartsACommentLine
+    //   windows: a line whose first non-blank character is ';' is a comment
+    //   source: github.com/WelliSolutions/IniFileFormatReverseEngineering (black-box results on
+    //     Windows 10), documentation/Comments.md and GetPrivateProfileString.md
+    //   wine: ';comment=hidden' is read as key ';comment'
     {"SemicolonStartsACommentLine", "Main", ";comment", "<default>"},
+    // @wine-divergence Rules/ProfileLayout.ReadsAsWindowsDoes/IndentedSemicolonStartsACommentLine
+    //   windows: a line whose first non-blank character is ';' is a comment, blanks before it or
+    //     not
+    //   source: github.com/WelliSolutions/IniFileFormatReverseEngineering (black-box results on
+    //     Windows 10), documentation/Comments.md and GetPrivateProfileString.md
+    //   wine: '   ; indented=hidden' is read as key '; indented'
     {"IndentedSemicolonStartsACommentLine", "Main", "; indented", "<default>"},
     {"HashIsNoComment", "Main", "#hash", "seen"},
     {"FirstDuplicateWins", "Main", "dup", "first"},
     {"SpaceTabAndVerticalTabAreCut", "Main", "blanks", "tabs"},
     {"BlanksInsideBracketsAndTextAfterThemAreIgnored", "Spaced", "k", "v"},
     {"OnlyTheFirstCopyOfASectionIsSearched", "Main", "later", "<default>"},
+    // @wine-divergence Rules/ProfileLayout.ReadsAsWindowsDoes/MissingBracketEndsTheNameAtTheLineEnd
+    //   windows: a section line without ']' ends its name at the line end
+    //   source: github.com/WelliSolutions/IniFileFormatReverseEngineering (black-box results on
+    //     Windows 10), documentation/Comments.md and GetPrivateProfileString.md
+    //   wine: '[open' without ']' names no section
     {"MissingBracketEndsTheNameAtTheLineEnd", "open", "k2", "v2"},
     {"LinesBeforeTheFirstSectionAreIgnored", "Main", "stray", "<default>"},
     {"MissingKey", "Main", "missing", "<default>"},
@@ -122,6 +138,11 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ProfileCut, ::testing::ValuesIn(kCuts),
                          [](const ::testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
 
 // The reverse-engineering suite observed ERROR_MORE_DATA whenever the value was cut.
+// @wine-divergence
+//   windows: a value cut to nSize - 1 leaves ERROR_MORE_DATA
+//   source: github.com/WelliSolutions/IniFileFormatReverseEngineering (black-box results on
+//     Windows 10)
+//   wine: the last error stays ERROR_SUCCESS, or untouched with no buffer
 TEST(ProfileRead, CutValueLeavesMoreData) {
   txtest::TempMachine machine;
   machine.write_file(kFile, "[s]\r\nk=abcdef\r\n");
@@ -163,6 +184,7 @@ TEST(ProfileRead, DefaultValue) {
 }
 
 // This layer's answers where the documentation gives none (Wine differs on each).
+// @posix-only: undocumented answers of the profile functions that this layer pins
 TEST(ProfileRead, ChoicesWhereNothingIsDocumented) {
   txtest::TempMachine machine;
   machine.write_file(kFile, "[s]\r\nk=v\r\n[two]\r\n");
@@ -220,7 +242,53 @@ struct ListCase {
 void PrintTo(const ListCase& list, std::ostream* out) { *out << list.name; }
 
 const ListCase kListCases[] = {
+    // @wine-divergence Lists/ProfileList.ExactFitIsWhole/Sections
+    //   windows: a list that fits (nSize is its length + 1) is copied whole; the answer counts it
+    //     without the last NUL
+    //   source: learn.microsoft.com/windows/win32/api/winbase/nf-winbase-getprivateprofilestringa
+    //     (Return value)
+    //   wine: cuts it as if it did not fit, and answers nSize - 2
+    // @wine-divergence Lists/ProfileList.OneShortIsCutToNSizeMinusTwoAndStillEndsInTwoNuls/Sections
+    //   windows: a list cut to fit "is truncated and followed by two null characters"
+    //   source: learn.microsoft.com/windows/win32/api/winbase/nf-winbase-getprivateprofilestringa
+    //     (Return value)
+    //   wine: follows the cut name with one NUL only
+    // @wine-divergence Lists/ProfileList.BufferOfTwoOrLessGivesAnEmptyList/Sections
+    //   windows: with nSize 2 the list is cut to nSize - 2 = 0 characters and two NULs; a NULL
+    //     key name lists the keys, never the default
+    //   source: learn.microsoft.com/windows/win32/api/winbase/nf-winbase-getprivateprofilestringa
+    //     (lpKeyName, Return value); github.com/WelliSolutions/IniFileFormatReverseEngineering
+    //     (black-box results on Windows 10)
+    //   wine: writes one NUL for the sections, and answers the default cut to "d" for the keys
+    // @wine-divergence Lists/ProfileList.CutListLeavesMoreData/Sections
+    //   windows: a cut list leaves ERROR_MORE_DATA
+    //   source: github.com/WelliSolutions/IniFileFormatReverseEngineering (black-box results on
+    //     Windows 10)
+    //   wine: the last error stays ERROR_SUCCESS
     {"Sections", nullptr, std::string("one\0two\0one\0", 12)},
+    // @wine-divergence Lists/ProfileList.ExactFitIsWhole/KeysOfTheFirstCopy
+    //   windows: a list that fits (nSize is its length + 1) is copied whole; the answer counts it
+    //     without the last NUL
+    //   source: learn.microsoft.com/windows/win32/api/winbase/nf-winbase-getprivateprofilestringa
+    //     (Return value)
+    //   wine: cuts it as if it did not fit, and answers nSize - 2
+    // @wine-divergence Lists/ProfileList.OneShortIsCutToNSizeMinusTwoAndStillEndsInTwoNuls/KeysOfTheFirstCopy
+    //   windows: a list cut to fit "is truncated and followed by two null characters"
+    //   source: learn.microsoft.com/windows/win32/api/winbase/nf-winbase-getprivateprofilestringa
+    //     (Return value)
+    //   wine: follows the cut name with one NUL only
+    // @wine-divergence Lists/ProfileList.BufferOfTwoOrLessGivesAnEmptyList/KeysOfTheFirstCopy
+    //   windows: with nSize 2 the list is cut to nSize - 2 = 0 characters and two NULs; a NULL
+    //     key name lists the keys, never the default
+    //   source: learn.microsoft.com/windows/win32/api/winbase/nf-winbase-getprivateprofilestringa
+    //     (lpKeyName, Return value); github.com/WelliSolutions/IniFileFormatReverseEngineering
+    //     (black-box results on Windows 10)
+    //   wine: writes one NUL for the sections, and answers the default cut to "d" for the keys
+    // @wine-divergence Lists/ProfileList.CutListLeavesMoreData/KeysOfTheFirstCopy
+    //   windows: a cut list leaves ERROR_MORE_DATA
+    //   source: github.com/WelliSolutions/IniFileFormatReverseEngineering (black-box results on
+    //     Windows 10)
+    //   wine: the last error stays ERROR_SUCCESS
     {"KeysOfTheFirstCopy", "ONE", std::string("a\0bb\0a\0", 7)},
 };
 
@@ -280,6 +348,11 @@ TEST(ProfileRead, Utf16FileIsReadInTheAnsiCodePage) {
   EXPECT_EQ(value_of("s", "name"), "\xC7\xD1\xB1\xDB");
 }
 
+// @wine-divergence
+//   windows: a UTF-8 byte order mark is not understood and spoils the first line
+//   source: github.com/WelliSolutions/IniFileFormatReverseEngineering (black-box results on
+//     Windows 10)
+//   wine: skips the byte order mark
 TEST(ProfileRead, Utf8BomSpoilsTheFirstLine) {
   txtest::TempMachine machine;
   machine.write_file(kFile, "\xEF\xBB\xBF[first]\r\nk=1\r\n[second]\r\nk=2\r\n");
@@ -307,6 +380,7 @@ TEST(ProfileInt, LeadingDecimalDigits) {
 // This layer's answers where the documentation gives none: a value below zero gives 0 (as the
 // documentation said before it was shortened), "0x" is not read as hexadecimal, a value
 // without digits gives 0, and the last error is that of the file's lookup.
+// @posix-only: undocumented answers of the profile functions that this layer pins
 TEST(ProfileInt, ChoicesWhereNothingIsDocumented) {
   txtest::TempMachine machine;
   machine.write_file(kFile, kNumbers);

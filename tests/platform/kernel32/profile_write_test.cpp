@@ -44,19 +44,67 @@ struct EditCase {
 void PrintTo(const EditCase& edit, std::ostream* out) { *out << edit.name; }
 
 const EditCase kEdits[] = {
+    // @wine-divergence Edits/ProfileEdit.KeepsEveryOtherLineByteForByte/ReplaceKeepsTheFilesKeySpellingAndTheLinesOwnEnding
+    //   windows: a write changes only its own line and keeps every other byte, a new key goes
+    //     after the section's last entry, a new section after a blank line
+    //   source: github.com/WelliSolutions/IniFileFormatReverseEngineering (black-box results on
+    //     Windows 10)
+    //   wine: rewrites the whole file: blanks around names and after comments cut, every line
+    //     ended in CR LF, blank lines and the comments of a deleted section dropped; the last
+    //     error is left ERROR_ALREADY_EXISTS
     {"ReplaceKeepsTheFilesKeySpellingAndTheLinesOwnEnding", "alpha", "KEY", "new",
      "; header comment  \n[Alpha]\r\nKey=new\r\nother=1\n; trailing comment\r\n\r\n[Beta]\r\nb=2"},
+    // @wine-divergence Edits/ProfileEdit.KeepsEveryOtherLineByteForByte/NewKeyFollowsTheSectionsLastEntry
+    //   windows: a write changes only its own line and keeps every other byte, a new key goes
+    //     after the section's last entry, a new section after a blank line
+    //   source: github.com/WelliSolutions/IniFileFormatReverseEngineering (black-box results on
+    //     Windows 10)
+    //   wine: rewrites the whole file: blanks around names and after comments cut, every line
+    //     ended in CR LF, blank lines and the comments of a deleted section dropped; the last
+    //     error is left ERROR_ALREADY_EXISTS
     {"NewKeyFollowsTheSectionsLastEntry", " ALPHA ", " added ", "x y ",
      "; header comment  \n[Alpha]\r\n  Key = old value \r\nother=1\nadded=x y \r\n; trailing comment\r\n\r\n"
      "[Beta]\r\nb=2"},
+    // @wine-divergence Edits/ProfileEdit.KeepsEveryOtherLineByteForByte/NewKeyAfterALastLineWithoutAnEnding
+    //   windows: a write changes only its own line and keeps every other byte, a new key goes
+    //     after the section's last entry, a new section after a blank line
+    //   source: github.com/WelliSolutions/IniFileFormatReverseEngineering (black-box results on
+    //     Windows 10)
+    //   wine: rewrites the whole file: blanks around names and after comments cut, every line
+    //     ended in CR LF, blank lines and the comments of a deleted section dropped; the last
+    //     error is left ERROR_ALREADY_EXISTS
     {"NewKeyAfterALastLineWithoutAnEnding", "beta", "c", "3",
      "; header comment  \n[Alpha]\r\n  Key = old value \r\nother=1\n; trailing comment\r\n\r\n[Beta]\r\nb=2\r\n"
      "c=3\r\n"},
+    // @wine-divergence Edits/ProfileEdit.KeepsEveryOtherLineByteForByte/NewSectionGoesAtTheEndAfterABlankLine
+    //   windows: a write changes only its own line and keeps every other byte, a new key goes
+    //     after the section's last entry, a new section after a blank line
+    //   source: github.com/WelliSolutions/IniFileFormatReverseEngineering (black-box results on
+    //     Windows 10)
+    //   wine: rewrites the whole file: blanks around names and after comments cut, every line
+    //     ended in CR LF, blank lines and the comments of a deleted section dropped; the last
+    //     error is left ERROR_ALREADY_EXISTS
     {"NewSectionGoesAtTheEndAfterABlankLine", "Gamma", "g", "1",
      "; header comment  \n[Alpha]\r\n  Key = old value \r\nother=1\n; trailing comment\r\n\r\n[Beta]\r\nb=2\r\n"
      "\r\n[Gamma]\r\ng=1\r\n"},
+    // @wine-divergence Edits/ProfileEdit.KeepsEveryOtherLineByteForByte/NullValueDeletesTheKey
+    //   windows: a write changes only its own line and keeps every other byte, a new key goes
+    //     after the section's last entry, a new section after a blank line
+    //   source: github.com/WelliSolutions/IniFileFormatReverseEngineering (black-box results on
+    //     Windows 10)
+    //   wine: rewrites the whole file: blanks around names and after comments cut, every line
+    //     ended in CR LF, blank lines and the comments of a deleted section dropped; the last
+    //     error is left ERROR_ALREADY_EXISTS
     {"NullValueDeletesTheKey", "Alpha", "key", nullptr,
      "; header comment  \n[Alpha]\r\nother=1\n; trailing comment\r\n\r\n[Beta]\r\nb=2"},
+    // @wine-divergence Edits/ProfileEdit.KeepsEveryOtherLineByteForByte/NullKeyDeletesTheSectionButNotItsComments
+    //   windows: a write changes only its own line and keeps every other byte, a new key goes
+    //     after the section's last entry, a new section after a blank line
+    //   source: github.com/WelliSolutions/IniFileFormatReverseEngineering (black-box results on
+    //     Windows 10)
+    //   wine: rewrites the whole file: blanks around names and after comments cut, every line
+    //     ended in CR LF, blank lines and the comments of a deleted section dropped; the last
+    //     error is left ERROR_ALREADY_EXISTS
     {"NullKeyDeletesTheSectionButNotItsComments", "alpha", nullptr, nullptr,
      "; header comment  \n; trailing comment\r\n\r\n[Beta]\r\nb=2"},
     {"DeletingAMissingKeyChangesNothing", "Alpha", "absent", nullptr, kEdited},
@@ -89,8 +137,23 @@ void PrintTo(const SpacingCase& spacing, std::ostream* out) { *out << spacing.na
 
 const SpacingCase kSpacings[] = {
     {"EmptyFile", "", "[s]\r\nk=v\r\n"},
+    // @wine-divergence Endings/ProfileNewSection.FollowsABlankLine/LastLineEnded
+    //   windows: a new section is written after a blank line
+    //   source: github.com/WelliSolutions/IniFileFormatReverseEngineering (black-box results on
+    //     Windows 10)
+    //   wine: adds no blank line
     {"LastLineEnded", "[a]\r\nx=1\r\n", "[a]\r\nx=1\r\n\r\n[s]\r\nk=v\r\n"},
+    // @wine-divergence Endings/ProfileNewSection.FollowsABlankLine/LastLineWithoutAnEnding
+    //   windows: a new section is written after a blank line
+    //   source: github.com/WelliSolutions/IniFileFormatReverseEngineering (black-box results on
+    //     Windows 10)
+    //   wine: adds no blank line
     {"LastLineWithoutAnEnding", "[a]\r\nx=1", "[a]\r\nx=1\r\n\r\n[s]\r\nk=v\r\n"},
+    // @wine-divergence Endings/ProfileNewSection.FollowsABlankLine/AlreadyEndsInABlankLine
+    //   windows: a new section is written after a blank line
+    //   source: github.com/WelliSolutions/IniFileFormatReverseEngineering (black-box results on
+    //     Windows 10)
+    //   wine: adds no blank line
     {"AlreadyEndsInABlankLine", "[a]\r\nx=1\r\n\r\n", "[a]\r\nx=1\r\n\r\n[s]\r\nk=v\r\n"},
 };
 
@@ -125,6 +188,11 @@ TEST(ProfileWrite, WriteThenRead) {
 
 // Observed by the reverse-engineering suite: a created file still reports ERROR_FILE_NOT_FOUND,
 // with success.
+// @wine-divergence
+//   windows: a write that creates the file succeeds with last error ERROR_FILE_NOT_FOUND
+//   source: github.com/WelliSolutions/IniFileFormatReverseEngineering (black-box results on
+//     Windows 10)
+//   wine: leaves ERROR_SUCCESS
 TEST(ProfileWrite, CreatesTheFileAndReportsFileNotFound) {
   txtest::TempMachine machine;
   machine.write_file("C:\\cfg\\other", "");
@@ -171,6 +239,7 @@ TEST(ProfileWrite, NullSectionFails) {
 }
 
 // This layer's answer where the documentation gives none (Wine gives ERROR_PATH_NOT_FOUND).
+// @posix-only: undocumented answers of the profile functions that this layer pins
 TEST(ProfileWrite, ChoicesWhereNothingIsDocumented) {
   txtest::TempMachine machine;
   DWORD error = 0;
@@ -178,6 +247,11 @@ TEST(ProfileWrite, ChoicesWhereNothingIsDocumented) {
   EXPECT_EQ(error, static_cast<DWORD>(ERROR_INVALID_PARAMETER));
 }
 
+// @wine-divergence
+//   windows: a read-only file is not written (FILE_ATTRIBUTE_READONLY: applications cannot write
+//     to it)
+//   source: learn.microsoft.com/windows/win32/fileio/file-attribute-constants
+//   wine: running as root, writes the read-only file
 TEST(ProfileWrite, ReadOnlyFileIsNotWritten) {
   txtest::TempMachine machine;
   machine.write_file(kFile, "[s]\r\nk=v\r\n");
@@ -212,6 +286,11 @@ TEST(ProfileWrite, NewKeyInAUtf16FileIsUtf16) {
   EXPECT_EQ(value_of("s", "new"), kHangulAe00);
 }
 
+// @wine-divergence
+//   windows: a UTF-16LE file stays UTF-16LE and a new section follows a blank line
+//   source: github.com/WelliSolutions/IniFileFormatReverseEngineering (black-box results on
+//     Windows 10)
+//   wine: adds no blank line before the new section
 TEST(ProfileWrite, NewSectionInAUtf16FileFollowsABlankLine) {
   txtest::TempMachine machine;
   machine.write_file(kFile, utf16le(u"[S]\r\nold=\uD55C\r\n"));

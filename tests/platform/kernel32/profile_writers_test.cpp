@@ -1,6 +1,8 @@
 // Several writers of WritePrivateProfileStringA at once, in threads and in processes of the
 // layer: none loses another's keys and a reader never sees a half-written file. Windows
 // promises nothing of the kind for profile files; this layer does, so the case is its own.
+// @posix-only-file: several writers of one profile file at once: a guarantee of this layer, not
+//     of Windows
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>

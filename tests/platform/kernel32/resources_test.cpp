@@ -122,6 +122,8 @@ TEST(Resources, FindResourceAcceptsTheDocumentedSpellings) {
   EXPECT_NE(FindResourceExA(program(), RT_MENU, MAKEINTRESOURCEA(109), kEnglishUs), nullptr);
 }
 
+// @posix-only: undocumented: LoadResource takes the handles FindResource gave; this layer refuses
+//     others
 TEST(Resources, LoadResourceRefusesHandlesItDidNotGive) {
   int not_a_resource = 0;
   SetLastError(kSentinel);

@@ -33,6 +33,7 @@ TEST(CreateThread, RunsAtOnceWithItsParameterAndItsHandleIsSignalledAtItsEnd) {
 
 // This layer has no ResumeThread: a suspended start, or any flag it does not know, is refused
 // rather than run at once behind the caller's back.
+// @posix-only: this layer refuses the creation flags it does not implement; Windows honours them
 TEST(CreateThread, FlagsThisLayerDoesNotImplementAreRefused) {
   const DWORD refused[] = {CREATE_SUSPENDED, 0x00000100u};
   for (DWORD flags : refused) {

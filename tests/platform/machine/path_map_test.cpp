@@ -1,4 +1,5 @@
 // Conformance: how Windows paths of the machine map to its folder.
+// @posix-only-file: the mapping of Windows paths onto the machine folder
 #include <gtest/gtest.h>
 
 #include "platform/machine/path_map.h"

@@ -3,6 +3,8 @@
 // own machinery, so it has no Windows form.
 //
 // Layout: learn.microsoft.com, "RESOURCEHEADER structure".
+// @posix-only-file: the reader of compiled resource images, which stands in for the loader's
+//     resource section
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -124,6 +124,7 @@ TEST_F(ShellFileOperationTest, MissingSourcesFailAndCopyNothing) {
 // This layer's answer where none is documented: ERROR_FILE_NOT_FOUND for a missing file and
 // a missing folder alike, the request marked aborted, and every source is looked up before
 // anything is done, so a delete with one missing source deletes nothing.
+// @posix-only: undocumented results of SHFileOperationA for missing sources that this layer pins
 TEST_F(ShellFileOperationTest, MissingSourcesGiveFileNotFoundBeforeAnythingIsDone) {
   for (const char* source : {"C:\\src\\none.txt", "C:\\nofolder\\*", "C:\\nofolder\\a.txt", "C:\\none"}) {
     SCOPED_TRACE(source);
@@ -155,8 +156,26 @@ const Refusal kRefusals[] = {
     {"UnknownOperation", 9, list({"C:\\src\\a.txt"}), list({"C:\\dst"}), 0, ERROR_INVALID_PARAMETER},
     {"EmptySourceList", FO_COPY, list({}), list({"C:\\dst"}), kCopyFlags, ERROR_INVALID_PARAMETER},
     {"ForbiddenCharacter", FO_DELETE, list({"C:\\src\\a|b"}), list({""}), kDeleteFlags, DE_INVALIDFILES},
+    // @wine-divergence Requests/ShellFileOperationRefusal.FailsAndDoesNothing/CopyOntoItself
+    //   windows: copying a file onto itself fails: a nonzero result (the page's table of legacy
+    //     codes names DE_SAMEFILE 0x71 for it)
+    //   source: learn.microsoft.com/windows/win32/api/shellapi/nf-shellapi-shfileoperationa
+    //     (Return value)
+    //   wine: answers 0, and copies nothing
     {"CopyOntoItself", FO_COPY, list({"C:\\src\\a.txt"}), list({"C:\\src"}), kCopyFlags, DE_SAMEFILE},
+    // @wine-divergence Requests/ShellFileOperationRefusal.FailsAndDoesNothing/FolderIntoItself
+    //   windows: copying a folder into its own subfolder fails: a nonzero result (the table names
+    //     DE_DESTSUBTREE 0x76 for it)
+    //   source: learn.microsoft.com/windows/win32/api/shellapi/nf-shellapi-shfileoperationa
+    //     (Return value)
+    //   wine: answers 0, and copies nothing
     {"FolderIntoItself", FO_COPY, list({"C:\\src"}), list({"C:\\src\\sub"}), kCopyFlags, DE_DESTSUBTREE},
+    // @wine-divergence Requests/ShellFileOperationRefusal.FailsAndDoesNothing/FolderWhereAFileStands
+    //   windows: a folder cannot be copied to a path under an existing file: a nonzero result
+    //     (the table names DE_FLDDESTISFILE 0x7E)
+    //   source: learn.microsoft.com/windows/win32/api/shellapi/nf-shellapi-shfileoperationa
+    //     (Return value)
+    //   wine: answers 0, and copies nothing
     {"FolderWhereAFileStands", FO_COPY, list({"C:\\src\\sub"}), list({"C:\\src\\a.txt\\x"}), kCopyFlags,
      DE_FLDDESTISFILE},
 };
@@ -194,6 +213,9 @@ INSTANTIATE_TEST_SUITE_P(Requests, ShellFileOperationRefusal, ::testing::ValuesI
 // This layer's answers: a NULL request (which the caller must not pass: "This parameter must
 // contain a valid value that is not NULL") is ERROR_INVALID_PARAMETER; every refusal has its
 // code and marks the request aborted.
+// @posix-only: this layer's codes for refused requests, and its refusals where Windows moves,
+//     renames or documents nothing (a NULL request, which never returns under Wine, and deleting
+//     C:\ among them)
 TEST_F(ShellFileOperationTest, RefusalsGiveThisLayersCodes) {
   EXPECT_EQ(SHFileOperationA(nullptr), ERROR_INVALID_PARAMETER);
   auto check = [&](const Refusal& c) {
@@ -212,6 +234,11 @@ TEST_F(ShellFileOperationTest, RefusalsGiveThisLayersCodes) {
 // The source is read sharing read and write (as a copy of a log another program is writing
 // must work), so only a handle that refuses read sharing blocks it. The operation then stops
 // with that file's error; files copied before it stay, the blocked one is not created.
+// @wine-divergence
+//   windows: a file held open without FILE_SHARE_READ cannot be opened for reading, so it is not
+//     copied
+//   source: learn.microsoft.com/windows/win32/fileio/creating-and-opening-files (sharing rules)
+//   wine: SHFileOperationA copies it and reports success
 TEST_F(ShellFileOperationTest, SourceHeldWithoutReadSharingStopsTheCopy) {
   struct Case {
     DWORD access, share;
@@ -238,6 +265,10 @@ TEST_F(ShellFileOperationTest, SourceHeldWithoutReadSharingStopsTheCopy) {
   }
 }
 
+// @wine-divergence
+//   windows: FOF_NORECURSION: only the local folder, no recursion into subfolders
+//   source: learn.microsoft.com/windows/win32/api/shellapi/ns-shellapi-shfileopstructa (fFlags)
+//   wine: copies and deletes subfolders as well
 TEST_F(ShellFileOperationTest, NoRecursionStaysAtTheFirstLevel) {
   EXPECT_EQ(copy(list({"C:\\src\\*"}), list({"C:\\flat"}), kCopyFlags | FOF_NORECURSION).result, 0);
   EXPECT_EQ(machine_.read_file("C:\\flat\\a.txt"), "alpha");
@@ -276,6 +307,11 @@ TEST_F(ShellFileOperationTest, DeleteRemovesWholeTrees) {
 
 // DeleteFileA's rules hold inside a tree: a file open without delete sharing stops the
 // delete with ERROR_SHARING_VIOLATION; with delete sharing it goes.
+// @wine-divergence
+//   windows: a file held open without FILE_SHARE_DELETE cannot be deleted, so the delete stops
+//     there and reports it
+//   source: learn.microsoft.com/windows/win32/api/fileapi/nf-fileapi-deletefilea (Remarks)
+//   wine: removes the tree and reports no aborted operation
 TEST_F(ShellFileOperationTest, DeleteStopsAtAFileHeldWithoutDeleteSharing) {
   HANDLE held = CreateFileA("C:\\src\\sub\\deeper\\c.txt", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
                             nullptr);

@@ -106,6 +106,10 @@ TEST_F(ShellLinkTest, LinkReadsBackWithLnkinfo) {
 
 // The header describes the target as it was when the link was made: its attributes, write
 // time and size (ShellLinkHeader: FileAttributes, WriteTime, FileSize "of the link target").
+// @wine-divergence
+//   windows: the link's header holds the target's attributes, write time and size
+//   source: [MS-SHLLINK] 2.1 ShellLinkHeader (FileAttributes, WriteTime, FileSize)
+//   wine: writes 0 in all three
 TEST_F(ShellLinkTest, HeaderDescribesTheTarget) {
   const std::string path = desktop() + "\\Tool.lnk";
   ASSERT_EQ(save_link(path), S_OK);
@@ -169,6 +173,9 @@ TEST_F(ShellLinkTest, ShowCommandOnDisk) {
 
 // Every other show command "MUST be treated as SW_SHOWNORMAL" by a reader; what a writer
 // stores for them is not documented. This layer stores 1.
+// @posix-only: undocumented answers of the shell link objects that this layer pins: the show
+//     command stored for SW_SHOW and SW_HIDE, E_INVALIDARG for a save without a name, the folders
+//     it offers
 TEST_F(ShellLinkTest, OtherShowCommandsAreStoredAsNormal) {
   for (int set : {SW_SHOW, SW_HIDE}) {
     const std::string path = desktop() + "\\show.lnk";
@@ -200,6 +207,7 @@ TEST_F(ShellLinkTest, InternetShortcutFromItsUrl) {
 
 // The shortcut writer sets the icon and the working folder of an Internet shortcut through
 // its IShellLinkA, which this layer's object offers; no page documents that interface on it.
+// @posix-only: undocumented: IShellLinkA on the Internet shortcut object (Wine's offers none)
 TEST_F(ShellLinkTest, InternetShortcutTakesLinkSettingsThroughIShellLinkA) {
   IUniformResourceLocatorA* url = nullptr;
   ASSERT_EQ(CoCreateInstance(CLSID_InternetShortcut, nullptr, CLSCTX_INPROC_SERVER, IID_IUniformResourceLocatorA,
@@ -294,6 +302,13 @@ TEST(ComApartmentTest, InitialisationIsCountedPerThread) {
 // A class registered only as an in-process server, asked for as a local server: "the type of
 // server you requested in the CLSCTX enumeration is not registered" is REGDB_E_CLASSNOTREG
 // (learn.microsoft.com, CoCreateInstance, Return value).
+// @wine-divergence
+//   windows: REGDB_E_CLASSNOTREG (0x80040154) when the type of server asked for in CLSCTX is not
+//     registered
+//   source: learn.microsoft.com/windows/win32/api/combaseapi/nf-combaseapi-cocreateinstance
+//     (Return value)
+//   wine: in a prefix with wine32 (WoW64), the shell link asked for as CLSCTX_LOCAL_SERVER gives
+//     REGDB_E_KEYMISSING (0x80040152)
 TEST(ComApartmentTest, ServerTypeNotRegisteredIsClassNotRegistered) {
   txtest::TempMachine machine;
   ASSERT_EQ(CoInitialize(nullptr), S_OK);
@@ -306,6 +321,12 @@ TEST(ComApartmentTest, ServerTypeNotRegisteredIsClassNotRegistered) {
 
 // A folder the user may not write (here: its write bits taken off on the host) makes Save
 // fail with the file error as an HRESULT, and leaves no file.
+// @wine-divergence
+//   windows: a file cannot be created in a folder the user may not write: ERROR_ACCESS_DENIED,
+//     E_ACCESSDENIED as an HRESULT
+//   source: learn.microsoft.com/windows/win32/api/fileapi/nf-fileapi-createfilea;
+//     nf-objidl-ipersistfile-save (storage errors)
+//   wine: running as root, creates the link in the folder whose write bits are off
 TEST_F(ShellLinkTest, SaveIntoReadOnlyFolderFails) {
   ASSERT_EQ(host_side("deny-writes", machine_.host_tool_path(desktop())), "done\n");
   const std::string path = desktop() + "\\Tool.lnk";
@@ -318,6 +339,11 @@ TEST_F(ShellLinkTest, SaveIntoReadOnlyFolderFails) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
 }
 
+// @wine-divergence
+//   windows: Save(NULL) saves to the current file if there is one; with none nothing is saved, so
+//     the answer is not S_OK
+//   source: learn.microsoft.com/windows/win32/api/objidl/nf-objidl-ipersistfile-save
+//   wine: answers S_OK before any file was named
 TEST_F(ShellLinkTest, SaveWithoutAnyNameIsInvalid) {
   IShellLinkA* link = nullptr;
   ASSERT_EQ(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
@@ -340,6 +366,9 @@ TEST_F(ShellLinkTest, SaveWithoutAnyNameIsInvalid) {
 }
 
 // This layer's answer for a save without a name before any: E_INVALIDARG.
+// @posix-only: undocumented answers of the shell link objects that this layer pins: the show
+//     command stored for SW_SHOW and SW_HIDE, E_INVALIDARG for a save without a name, the folders
+//     it offers
 TEST_F(ShellLinkTest, SaveWithoutAnyNameGivesInvalidArg) {
   IPersistFile* file = nullptr;
   ASSERT_EQ(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IPersistFile,
@@ -363,6 +392,10 @@ TEST(ShellFolderTest, DesktopAndAppDataInTheProfile) {
 
 // A missing folder is made only when asked (fCreate); the buffer is untouched otherwise. It
 // needs a profile without AppData\Roaming, as a fresh machine of this layer has.
+// @wine-skip: AppData\Roaming is there already
+//   why: the case needs a profile without AppData\Roaming, and Wine makes that folder whenever a
+//     process starts: left out of the fresh drive C:'s profile, it is there again once the case's
+//     process runs
 TEST(ShellFolderTest, MissingFolderIsMadeOnlyWhenAsked) {
   txtest::TempMachine machine;
   const std::string roaming = special_folder(CSIDL_PROFILE) + "\\AppData\\Roaming";
@@ -376,6 +409,9 @@ TEST(ShellFolderTest, MissingFolderIsMadeOnlyWhenAsked) {
 }
 
 // This layer offers the folders the product uses, and refuses the others.
+// @posix-only: undocumented answers of the shell link objects that this layer pins: the show
+//     command stored for SW_SHOW and SW_HIDE, E_INVALIDARG for a save without a name, the folders
+//     it offers
 TEST(ShellFolderTest, OtherFoldersAreNotOffered) {
   txtest::TempMachine machine;
   char buffer[MAX_PATH] = {};

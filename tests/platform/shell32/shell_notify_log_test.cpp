@@ -1,6 +1,7 @@
 // This layer's record of SHChangeNotify calls: Windows returns nothing from the call and
 // keeps no record to read, so what is held here is this layer's own log in the machine's run
 // folder (one line per call), which the shortcut tests of the product read.
+// @posix-only-file: this layer's record of SHChangeNotify calls: Windows keeps none to read
 #include <gtest/gtest.h>
 
 #include <fstream>

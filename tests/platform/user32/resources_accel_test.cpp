@@ -4,6 +4,7 @@
 // user_resources_test.cpp.
 //
 // Expected values: learn.microsoft.com, ACCEL, ACCELTABLEENTRY, TranslateAcceleratorA, WM_SYSCHAR.
+// @posix-only-file: the accelerator matching inside this layer's TranslateAcceleratorA
 #include <gtest/gtest.h>
 
 #include <span>

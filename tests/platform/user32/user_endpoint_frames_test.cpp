@@ -2,6 +2,8 @@
 // frames: garbage, a cut header, a cut payload, an oversized one, a stalled sender. None may
 // stop the receiver from serving the next message. The endpoint is this layer's own
 // machinery (Windows has no such socket), so these cases are built for POSIX alone.
+// @posix-only-file: broken frames sent straight to this layer's window endpoint, a socket Windows
+//     does not have
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/un.h>

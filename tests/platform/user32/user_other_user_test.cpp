@@ -3,6 +3,8 @@
 // the unprivileged user "nobody" over a machine folder made its own; this test's process,
 // root, is the other user. Both ends check: the sender refuses a window of another user,
 // and the receiver drops a connection from one unread.
+// @posix-only-file: the session boundary between users of one machine folder: Wine has no such
+//     boundary
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/un.h>

@@ -36,6 +36,11 @@ TEST(Resources, StringTableGivesTitleAndClassAsUtf16) {
   }
 }
 
+// @wine-divergence
+//   windows: a string longer than the buffer is truncated and null-terminated: a buffer of 1
+//     character receives the NUL alone
+//   source: learn.microsoft.com/windows/win32/api/winuser/nf-winuser-loadstringw (cchBufferMax)
+//   wine: LoadStringW with cchBufferMax 1 answers 0 and leaves the buffer unwritten
 TEST(Resources, LoadStringTruncatesToTheBufferAndTerminates) {
   // LoadStringW: "The string is truncated and null-terminated if it is longer than the number of
   // characters specified"; the result counts the characters copied, without the NUL.
@@ -144,6 +149,8 @@ TEST(Resources, TranslateAcceleratorSendsCommandWithHighWordOne) {
 
 // The page promises extended error information for a failure, not which; this layer names
 // the handle that is no table. (Wine leaves the last error as it was.)
+// @posix-only: undocumented: the last error TranslateAcceleratorA leaves for a handle that is no
+//     table
 TEST(Resources, TranslateAcceleratorNamesAHandleThatIsNoTable) {
   int not_a_table = 0;
   MSG msg = message_for(nullptr, WM_KEYDOWN, 0x70 /* VK_F1 */, 0);

@@ -91,6 +91,8 @@ TEST_F(ContentLengthTest, ChunkedBodyIsReadToItsLastChunk) {
 // What a chunked body cut before its last chunk gives is not documented (InternetReadFile
 // documents TRUE with 0 bytes for the end of the data); this layer fails the read, so that a
 // download without a Content-Length still tells a cut body from a whole one.
+// @posix-only: undocumented: a body cut short (a reset, a close before its Content-Length or its
+//     last chunk) fails the read in this layer; Wine ends it as a whole body
 TEST_F(ContentLengthTest, ChunkedBodyIsWholeOnlyWithItsLastChunk) {
   HINTERNET file = open("chunked-cut/100000");
   ASSERT_NE(file, nullptr);

@@ -1,6 +1,8 @@
 // The Internet module's own machinery: names looked up in the machine's hosts file (Wine reads
 // no hosts file of its prefix, docs/windows-build.md), the bounded memory of a streamed body,
 // and libcurl mapped only while a handle needs it.
+// @posix-only-file: the Internet module's machinery: the machine's hosts file, the memory bound
+//     of a streamed body, libcurl mapped only while a handle needs it
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 

@@ -96,6 +96,13 @@ TEST_F(InternetTest, QueryStatusBufferRules) {
 
 // A text buffer without room for the NUL is too small ("Appendix B: Using Buffers": the size
 // needed includes the null terminator).
+// @wine-divergence
+//   windows: a text buffer too small for the string and its NUL fails with
+//     ERROR_INSUFFICIENT_BUFFER, the length set to the size needed, NUL included
+//   source: learn.microsoft.com/windows/win32/wininet/appendix-b-using-buffers;
+//     nf-wininet-httpqueryinfoa (lpdwBufferLength)
+//   wine: HttpQueryInfoA answers TRUE for "404" in a 3-byte buffer and sets the length to
+//     0xFFFFFFFF
 TEST_F(InternetTest, QueryStatusTextNeedsRoomForItsNul) {
   txtest::HttpPeer peer;
   HINTERNET file = open(peer.url("notfound"));
@@ -112,6 +119,8 @@ TEST_F(InternetTest, QueryStatusTextNeedsRoomForItsNul) {
 // A transfer that ends before its body does is a failed read, never the end of the body. Not
 // documented (InternetReadFile documents TRUE with 0 bytes for the end of the data): this
 // layer's choice, so that a cut body is never taken for a whole one.
+// @posix-only: undocumented: a body cut short (a reset, a close before its Content-Length or its
+//     last chunk) fails the read in this layer; Wine ends it as a whole body
 TEST_F(InternetTest, BrokenTransfersFailTheRead) {
   txtest::HttpPeer peer;
   struct Case {
@@ -136,6 +145,14 @@ TEST_F(InternetTest, BrokenTransfersFailTheRead) {
 
 // The receive time-out (INTERNET_OPTION_RECEIVE_TIMEOUT) also bounds a stall in mid-body. The
 // peer stalls for 20 s, far beyond the time-out, and then ends the connection.
+// @wine-divergence
+//   windows: the receive time-out bounds the wait for data on the connection (a socket receive),
+//     so a body that stalls fails the read with ERROR_INTERNET_TIMEOUT
+//   source: learn.microsoft.com, HKLMReceiveTimeOut
+//     (microsoft-windows-ie-clientnetworkprotocolimplementation); wininet-errors
+//     (ERROR_INTERNET_TIMEOUT)
+//   wine: InternetReadFile waits out the 20 s stall despite INTERNET_OPTION_RECEIVE_TIMEOUT 500
+//     ms, then ends the body with TRUE and 0 bytes
 TEST_F(InternetTest, StallInMidBodyTimesOut) {
   txtest::HttpPeer peer;
   DWORD timeout = 500;
@@ -150,6 +167,11 @@ TEST_F(InternetTest, StallInMidBodyTimesOut) {
   InternetCloseHandle(file);
 }
 
+// @wine-divergence
+//   windows: an option of the wrong length fails with ERROR_INTERNET_BAD_OPTION_LENGTH
+//   source: learn.microsoft.com/windows/win32/wininet/wininet-errors
+//     (ERROR_INTERNET_BAD_OPTION_LENGTH)
+//   wine: InternetSetOptionA accepts INTERNET_OPTION_RECEIVE_TIMEOUT with a length of 2
 TEST_F(InternetTest, TimeoutOptionOfTheWrongLengthIsRefused) {
   DWORD timeout = 500;
   SetLastError(kSentinel);
@@ -177,6 +199,11 @@ TEST_F(InternetTest, OpenFailuresCarryWinInetErrors) {
 
 // An IP literal without its closing bracket is no host at all (RFC 3986, IP-literal), so the
 // URL is invalid before any name is looked up.
+// @wine-divergence
+//   windows: a URL whose IP literal lacks its ']' is invalid: ERROR_INTERNET_INVALID_URL
+//   source: learn.microsoft.com/windows/win32/wininet/wininet-errors
+//     (ERROR_INTERNET_INVALID_URL); RFC 3986 3.2.2 (IP-literal)
+//   wine: InternetOpenUrlA looks the text up as a name: ERROR_INTERNET_NAME_NOT_RESOLVED
 TEST_F(InternetTest, UnclosedAddressBracketIsAnInvalidUrl) {
   EXPECT_EQ(open_error("http://[::1/"), static_cast<DWORD>(ERROR_INTERNET_INVALID_URL));
 }
@@ -204,6 +231,9 @@ TEST_F(InternetTest, HandlesAreChecked) {
 
 // Undocumented: which error a value that was never a handle gives. This layer answers
 // ERROR_INVALID_HANDLE, as for a closed one.
+// @posix-only: undocumented: the error for a value that was never an Internet handle, and whether
+//     WinINet follows a 308 redirect by itself; this layer pins ERROR_INVALID_HANDLE and follows
+//     it
 TEST_F(InternetTest, ValueThatWasNeverAHandleIsInvalid) {
   txtest::HttpPeer peer;
   SetLastError(kSentinel);
@@ -234,6 +264,9 @@ TEST_F(InternetTest, RedirectsAreFollowed) {
 }
 
 // Undocumented for WinINet: 308 (RFC 7538) lets a client follow it by itself; this layer does.
+// @posix-only: undocumented: the error for a value that was never an Internet handle, and whether
+//     WinINet follows a 308 redirect by itself; this layer pins ERROR_INVALID_HANDLE and follows
+//     it
 TEST_F(InternetTest, PermanentRedirect308IsFollowed) {
   txtest::HttpPeer peer;
   HINTERNET file = open(peer.url("redirect/308/2/bytes/300"));
@@ -246,6 +279,11 @@ TEST_F(InternetTest, PermanentRedirect308IsFollowed) {
 }
 
 // The "WinINet error codes" text of ERROR_HTTP_REDIRECT_FAILED: "default is five attempts".
+// @wine-divergence
+//   windows: redirects are followed five times; the sixth fails with ERROR_HTTP_REDIRECT_FAILED
+//   source: learn.microsoft.com/windows/win32/wininet/wininet-errors (ERROR_HTTP_REDIRECT_FAILED:
+//     default is five attempts)
+//   wine: follows six redirects and succeeds
 TEST_F(InternetTest, RedirectLimitIsFive) {
   txtest::HttpPeer peer;
   EXPECT_EQ(open_error(peer.url("redirect/302/5/bytes/1")), static_cast<DWORD>(ERROR_SUCCESS));
@@ -277,6 +315,11 @@ TEST_F(InternetTlsTest, TrustedCertificateOpens) {
 }
 
 // Certificate failures fail the open when no INTERNET_FLAG_IGNORE_CERT_* flag is given.
+// @wine-divergence
+//   windows: an unknown authority fails the open with ERROR_INTERNET_INVALID_CA, a host name the
+//     certificate does not hold with ERROR_INTERNET_SEC_CERT_CN_INVALID
+//   source: learn.microsoft.com/windows/win32/wininet/wininet-errors
+//   wine: both fail with ERROR_INTERNET_SEC_CERT_REV_FAILED (12057)
 TEST_F(InternetTlsTest, CertificateErrorsFailTheOpen) {
   txtest::HttpPeer peer(ca_->server_pem(), ca_->server_key());
   EXPECT_EQ(open_error(peer.url("bytes/1", kHost, true)), static_cast<DWORD>(ERROR_INTERNET_INVALID_CA));
@@ -288,6 +331,13 @@ TEST_F(InternetTlsTest, CertificateErrorsFailTheOpen) {
 // http to https is followed; https to http needs INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTP
 // (InternetOpenUrlA's flags). The error number without the flag is unverified: it pins
 // ERROR_INTERNET_HTTPS_TO_HTTP_ON_REDIR, the code WinINet names for that redirect.
+// @wine-divergence
+//   windows: a redirect from https to http is detected unless
+//     INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTP is given
+//   source: learn.microsoft.com/windows/win32/api/wininet/nf-wininet-internetopenurla
+//     (INTERNET_FLAG_IGNORE_REDIRECT_TO_HTTP); wininet-errors
+//     (ERROR_INTERNET_HTTPS_TO_HTTP_ON_REDIR)
+//   wine: follows it without the flag and succeeds
 TEST_F(InternetTlsTest, RedirectsBetweenSchemes) {
   ca_->trust();
   txtest::HttpPeer secure(ca_->server_pem(), ca_->server_key());
