@@ -18,17 +18,17 @@ threads are back to their idle counts. Exit status 0 when all holds, 1 otherwise
 """
 import argparse
 import os
-import random
 import re
 import shutil
 import signal
-import socket
 import subprocess
 import sys
 import tempfile
 import time
 
 TOP = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.join(TOP, "tests", "support"))
+import peers  # noqa: E402
 INTERVAL = 0.5
 RSS_BOUND_KIB = 2048
 START = re.compile(r"\[_ThreadProc\]Start Job\[(\d+)\] data\[(.*?)\]\r\n")
@@ -38,12 +38,6 @@ WM_USER = 0x400
 def fail(message):
     print("soak: " + message, file=sys.stderr)
     sys.exit(1)
-
-
-def closed_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
 
 
 def proc_status(pid, field):
@@ -90,22 +84,16 @@ class Run:
         http = self.start_peer([sys.executable, os.path.join(TOP, "tests/support/http_peer.py")])
         port = int(http.stdout.readline())
         self.tool("txmachine", "ini", "set", "noticefilepath", "http://127.0.0.1:%d/bytes/20000" % port)
-        self.tool("txmachine", "ini", "set", "updatefilepath", "http://127.0.0.1:%d/tx_updater.exe" % closed_port())
+        self.tool("txmachine", "ini", "set", "updatefilepath", "http://127.0.0.1:%d/tx_updater.exe" % peers.closed_port())
         self.tool("txmachine", "ini", "set", "hospitalid", "44440001")
         self.tool("txmachine", "ini", "set", "chartcode", "9")
-        address = "127.%d.%d.%d" % tuple(random.randint(2, 254) for _ in range(3))
-        moto = shutil.which("moto_server")
-        if not moto:
-            fail("moto_server is not installed: scripts/setup installs it from Python's package index, or says how")
-        self.start_peer([moto, "-H", address, "-p", "80"])
+        try:
+            moto, address = peers.start_moto()
+        except RuntimeError as error:
+            fail(str(error))
+        self.children.append(moto)
         endpoint = "http://%s:80" % address
         bucket = self.bucket()
-        for _ in range(200):
-            try:
-                socket.create_connection((address, 80), 0.2).close()
-                break
-            except OSError:
-                time.sleep(0.05)
         setup = subprocess.run([sys.executable, os.path.join(TOP, "tests/support/moto_s3.py"), "setup", endpoint,
                                 bucket], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         if setup.returncode != 0:

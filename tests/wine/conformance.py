@@ -4,7 +4,7 @@
 Usage: conformance.py BUILD_BIN_DIR [GTEST_FILTER]
 BUILD_BIN_DIR holds conformance_tests.exe (tests/conformance) and its test-helpers\\.
 
-One fresh prefix for the run (the scenarios' own, see scenarios.py). Every case runs in a Wine
+One fresh prefix for the run (harness.py). Every case runs in a Wine
 process of its own, with drive C: pointed at a fresh folder tree: the prefix's Windows and
 program folders linked in, the user's profile linked in but for an empty desktop. The case
 therefore starts on an empty C:, as a POSIX case starts on an empty machine folder, and leaves
@@ -17,13 +17,12 @@ unexpected outcome, and when no case ran at all.
 """
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from scenarios import Wine  # noqa: E402
+from harness import Wine  # noqa: E402
 
 SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 sys.path.insert(0, os.path.join(SOURCE_DIR, "tests", "conformance"))
