@@ -32,11 +32,11 @@ int TXCreateProcess(std::string commandLine) {
 
   if (!CreateProcessA(NULL, &commandLine[0], NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process)) {
     long error = static_cast<long>(GetLastError());
-    WriteLog(2, "ERR", GetCurrentThreadId(), __LINE__, "[TXCreateProcess]Createprocess Failed[%ld][%s]", error,
-             commandLine.c_str());
+    WriteLog(LOG_LEVEL_ERROR, "ERR", GetCurrentThreadId(), __LINE__, "[TXCreateProcess]Createprocess Failed[%ld][%s]",
+             error, commandLine.c_str());
     return 0;
   }
-  WriteLog(8, "INF1", GetCurrentThreadId(), __LINE__, "[TXCreateProcess]Createprocess Success[%s]",
+  WriteLog(LOG_LEVEL_INFO, "INF1", GetCurrentThreadId(), __LINE__, "[TXCreateProcess]Createprocess Success[%s]",
            commandLine.c_str());
   CloseHandle(process.hProcess);
   CloseHandle(process.hThread);

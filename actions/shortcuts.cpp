@@ -10,6 +10,7 @@
 #include "actions/download.h"
 #include "common/install_paths.h"
 #include "common/log_writer.h"
+#include "res/resource_ids.h"
 
 namespace {
 
@@ -23,8 +24,6 @@ const char g_szWebLoginPath[] = "/hospital/login";
 const char g_szRemoteSupportLinkName[] = "\xC5\xBB\xBA\xA4\xBD\xBA  \xBF\xF8\xB0\xDD\xC1\xF6\xBF\xF8.lnk";
 // "탈벡스 병원관리자.url" (the product name, then "hospital administrator").
 const char g_szWebShortcutName[] = "\xC5\xBB\xBA\xA4\xBD\xBA \xBA\xB4\xBF\xF8\xB0\xFC\xB8\xAE\xC0\xDA.url";
-// The icon resource: BINARY 139 in the Korean resources (res/txcontroller.rc).
-const WORD g_wFaviconResourceId = 139;
 
 std::string HttpsUrl(const char* pszHost, const char* pszPath) { return std::string("https://") + pszHost + pszPath; }
 
@@ -155,7 +154,7 @@ int CreateShortcut(LPCSTR pszTarget, LPCSTR pszLinkPath, LPCSTR pszIconPath, int
 }
 
 int ExtractResourceToFile() {
-  HRSRC hResource = FindResourceA(GetModuleHandleA(NULL), MAKEINTRESOURCEA(g_wFaviconResourceId), "BINARY");
+  HRSRC hResource = FindResourceA(GetModuleHandleA(NULL), MAKEINTRESOURCEA(IDR_FAVICON), "BINARY");
   if (!hResource) return 0;
   HGLOBAL hLoaded = LoadResource(GetModuleHandleA(NULL), hResource);
   if (!hLoaded) return 0;

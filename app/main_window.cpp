@@ -4,7 +4,7 @@
 
 #include "app/contained_step.h"
 #include "app/job_queue.h"
-#include "app/resource_ids.h"
+#include "res/resource_ids.h"
 #include "app/worker.h"
 #include "common/log_writer.h"
 #include "common/settings.h"

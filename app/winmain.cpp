@@ -4,7 +4,7 @@
 
 #include "app/job_queue.h"
 #include "app/main_window.h"
-#include "app/resource_ids.h"
+#include "res/resource_ids.h"
 #include "common/install_paths.h"
 #include "common/log_writer.h"
 #include "common/settings.h"
