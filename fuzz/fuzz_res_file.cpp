@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "platform/kernel32/res_file.h"
+#include "platform/machine/res_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::span<const BYTE> image(data, size);
