@@ -93,8 +93,13 @@ TEST_F(UserQueue, PostingCopyDataIsRefused) {
 }
 
 // PostMessageA's Remarks: a queue holds 10,000 posted messages (USERPostMessageLimit's default)
-// and a post beyond them fails; System Error Codes: 1816 ERROR_NOT_ENOUGH_QUOTA. Taking one out
+// and a post beyond them fails, ERROR_NOT_ENOUGH_QUOTA (1816) as the last error. Taking one out
 // makes room for one.
+// @wine-divergence
+//   windows: a queue holds 10,000 posted messages; a post beyond them fails with
+//     ERROR_NOT_ENOUGH_QUOTA
+//   source: learn.microsoft.com/windows/win32/api/winuser/nf-winuser-postmessagea (Return value, Remarks)
+//   wine: posts beyond 10,000 succeed
 TEST_F(UserQueue, AQueueHoldsTenThousandPostedMessages) {
   constexpr WPARAM kLimit = 10000;
   for (WPARAM i = 0; i < kLimit; ++i) ASSERT_TRUE(PostMessageA(window_, WM_USER + 1, i, 0)) << i;
