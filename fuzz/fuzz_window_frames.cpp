@@ -2,8 +2,12 @@
 // bytes, written to a real window's socket by a peer that then closes its side. The first
 // input byte is a hint that lets the fuzzer past the two fields it cannot guess (bit 0: aim
 // the frame at our window; bit 1: give it the right magic and version); the rest is the
-// stream. The endpoint must answer every well-formed request with a well-formed reply, refuse
-// a broken one, and hand the window procedure exactly what the frame carries.
+// stream. The window's procedure hands every message to DefWindowProcW, as the controller's
+// does, so what a message means is reached too: a peer's WM_CLOSE destroys the window (a new
+// one is made for the next input), and a pointer in a peer's parameters would be followed. The
+// endpoint must answer every well-formed request with a well-formed reply, refuse a broken one,
+// never deliver a pointer message but WM_COPYDATA, and hand the procedure exactly what the
+// frame carries.
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -19,6 +23,7 @@
 
 #include "fuzz/support/fuzz_machine.h"
 #include "platform/machine/machine.h"
+#include "platform/user32/pointer_messages.h"
 #include "platform/user32/user.h"
 #include "platform/user32/user_frame.h"
 
@@ -26,13 +31,20 @@ namespace {
 
 using platform::user::FrameHeader;
 
+constexpr auto kClass = u"FuzzFrames";
+
 HWND g_window = nullptr;
+// While the window is being made, WM_NCCREATE and WM_CREATE carry this process's own pointers.
+bool g_creating = false;
 // What the procedure saw of the last WM_COPYDATA.
 bool g_copy_seen = false;
 DWORD g_copy_size = 0;
 bool g_copy_has_data = false;
 
-LRESULT CALLBACK record_procedure(HWND, UINT message, WPARAM, LPARAM lParam) {
+LRESULT CALLBACK default_procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (!g_creating && message != WM_COPYDATA && platform::user::carries_pointers(message, wParam)) {
+    std::abort();  // a peer's pointer message was delivered
+  }
   if (message == WM_COPYDATA) {
     const auto* copy = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
     g_copy_seen = true;
@@ -42,11 +54,18 @@ LRESULT CALLBACK record_procedure(HWND, UINT message, WPARAM, LPARAM lParam) {
     const auto* bytes = static_cast<const volatile unsigned char*>(copy->lpData);
     unsigned sum = 0;
     for (DWORD i = 0; bytes && i < copy->cbData; ++i) sum += bytes[i];
-    return static_cast<LRESULT>(sum);
+    (void)sum;
   }
-  // Nothing else is acted on: a peer's WM_CLOSE or WM_DESTROY must not end the target. The
-  // window is made only when WM_NCCREATE answers TRUE.
-  return message == WM_NCCREATE ? TRUE : 0;
+  return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void make_window() {
+  g_creating = true;
+  g_window = CreateWindowExW(0, reinterpret_cast<LPCWSTR>(kClass), reinterpret_cast<LPCWSTR>(u"frames"),
+                             WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, 0, CW_USEDEFAULT, 0, nullptr, nullptr, nullptr,
+                             nullptr);
+  g_creating = false;
+  if (!g_window) std::abort();
 }
 
 void pump() {
@@ -76,19 +95,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   txfuzz::machine_root();
   WNDCLASSEXW window_class{};
   window_class.cbSize = sizeof window_class;
-  window_class.lpfnWndProc = record_procedure;
-  window_class.lpszClassName = reinterpret_cast<LPCWSTR>(u"FuzzFrames");
+  window_class.lpfnWndProc = default_procedure;
+  window_class.lpszClassName = reinterpret_cast<LPCWSTR>(kClass);
   if (!RegisterClassExW(&window_class)) std::abort();
-  g_window = CreateWindowExW(0, reinterpret_cast<LPCWSTR>(u"FuzzFrames"), reinterpret_cast<LPCWSTR>(u"frames"),
-                             WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, 0, CW_USEDEFAULT, 0, nullptr, nullptr, nullptr,
-                             nullptr);
-  if (!g_window) std::abort();
+  make_window();
   pump();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
+  const HWND target = g_window;
   std::vector<std::uint8_t> stream(data + 1, data + size);
   FrameHeader header{};
   const bool whole_header = stream.size() >= sizeof header;
@@ -134,18 +151,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const bool valid = platform::user::valid_request(header);
   const bool whole_payload = stream.size() >= sizeof header + (valid ? header.payload_size : 0);
+  const bool ours = header.window == reinterpret_cast<std::uintptr_t>(target);
+  // A peer's WM_CLOSE ends the window; the next input gets a new one.
+  if (!IsWindow(g_window)) make_window();
   if (!valid || whole_payload) {
     if (got != sizeof reply || !platform::user::valid_reply(reply)) std::abort();
   }
   if (got == 0) return 0;
   if (got != sizeof reply) std::abort();
   using platform::user::FrameStatus;
-  if (!valid && reply.status != static_cast<std::uint32_t>(FrameStatus::refused)) std::abort();
-  if (valid && header.window == reinterpret_cast<std::uintptr_t>(g_window) &&
-      reply.status != static_cast<std::uint32_t>(FrameStatus::done)) {
-    std::abort();
+  const auto status = static_cast<FrameStatus>(reply.status);
+  if (!valid && status != FrameStatus::refused) std::abort();
+  if (valid && ours) {
+    const bool carried = platform::user::carried_across(header);
+    if (status != (carried ? FrameStatus::done : FrameStatus::not_carried)) std::abort();
   }
-  if (valid && header.message == WM_COPYDATA && reply.status == static_cast<std::uint32_t>(FrameStatus::done)) {
+  if (valid && header.message == WM_COPYDATA && status == FrameStatus::done) {
     if (!g_copy_seen || g_copy_size != header.data_size || g_copy_has_data != (header.payload_size > 0)) {
       std::abort();
     }

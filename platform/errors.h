@@ -80,6 +80,8 @@
 #define ERROR_INVALID_ADDRESS 487L
 // The operation was canceled by the user.
 #define ERROR_CANCELLED 1223L
+// The window cannot act on the sent message.
+#define ERROR_INVALID_MESSAGE 1002L
 // The message can be used only with synchronous operations (a pointer message was posted).
 #define ERROR_MESSAGE_SYNC_ONLY 1159L
 // Invalid window handle.
@@ -102,6 +104,8 @@
 #define ERROR_RESOURCE_LANG_NOT_FOUND 1815L
 // This operation returned because the timeout period expired.
 #define ERROR_TIMEOUT 1460L
+// Not enough quota is available to process this command.
+#define ERROR_NOT_ENOUGH_QUOTA 1816L
 // The registry could not read in, or write out, or flush, one of the files of the hive.
 #define ERROR_REGISTRY_IO_FAILED 1016L
 // Illegal operation attempted on a registry key that has been marked for deletion.

@@ -146,6 +146,21 @@ struct WIN32_FIND_DATAA {
 using LPWIN32_FIND_DATAA = WIN32_FIND_DATAA*;
 using PWIN32_FIND_DATAA = WIN32_FIND_DATAA*;
 
+struct WIN32_FIND_DATAW {
+  DWORD dwFileAttributes;
+  FILETIME ftCreationTime;
+  FILETIME ftLastAccessTime;
+  FILETIME ftLastWriteTime;
+  DWORD nFileSizeHigh;
+  DWORD nFileSizeLow;
+  DWORD dwReserved0;
+  DWORD dwReserved1;
+  WCHAR cFileName[MAX_PATH];
+  WCHAR cAlternateFileName[14];
+};
+using LPWIN32_FIND_DATAW = WIN32_FIND_DATAW*;
+using PWIN32_FIND_DATAW = WIN32_FIND_DATAW*;
+
 union LARGE_INTEGER {
   struct {
     DWORD LowPart;

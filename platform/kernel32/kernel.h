@@ -4,6 +4,11 @@
 // Export list (what is offered, and how much of Windows it covers):
 //   GetLastError, SetLastError        per thread
 //   CloseHandle                        every handle kind of the layer; pseudo handles are ignored
+//   The "W" forms of the file and folder calls below (CreateDirectoryW, RemoveDirectoryW,
+//   DeleteFileW, GetFileAttributesW, CreateFileW, FindFirstFileW, FindNextFileW) behave as their
+//   "A" forms, with UTF-16 names: they reach every name on disk, also one the machine's code
+//   page cannot hold, which FindFirstFileA lists with '?' for each character it cannot hold.
+//   FindFirstFileW's '?' stands for one UTF-16 code unit.
 //   CreateDirectoryA                   183 when the name exists, 3 when a parent is missing, 5 for a
 //                                      drive root; security attributes ignored
 //   RemoveDirectoryA                   empty folders only (145 otherwise)
@@ -73,6 +78,7 @@
 #include <string_view>
 
 #include "platform/errors.h"
+#include "platform/machine/path_map.h"
 #include "platform/machine/scoped_handle.h"
 #include "platform/types.h"
 
@@ -136,11 +142,17 @@ void SetLastError(DWORD error);
 BOOL CloseHandle(HANDLE handle);
 
 BOOL CreateDirectoryA(LPCSTR path, LPSECURITY_ATTRIBUTES security);
+BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES security);
 BOOL RemoveDirectoryA(LPCSTR path);
+BOOL RemoveDirectoryW(LPCWSTR path);
 BOOL DeleteFileA(LPCSTR path);
+BOOL DeleteFileW(LPCWSTR path);
 BOOL MoveFileExA(LPCSTR existing, LPCSTR newName, DWORD flags);
 DWORD GetFileAttributesA(LPCSTR path);
+DWORD GetFileAttributesW(LPCWSTR path);
 HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
+                   DWORD disposition, DWORD flags, HANDLE templateFile);
+HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
                    DWORD disposition, DWORD flags, HANDLE templateFile);
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, void* overlapped);
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD written, void* overlapped);
@@ -149,9 +161,11 @@ DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh);
 DWORD GetFullPathNameA(LPCSTR path, DWORD size, LPSTR buffer, LPSTR* filePart);
 
 HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data);
+HANDLE FindFirstFileW(LPCWSTR pattern, LPWIN32_FIND_DATAW data);
 HANDLE FindFirstFileExA(LPCSTR pattern, FINDEX_INFO_LEVELS level, LPVOID data, FINDEX_SEARCH_OPS op,
                         LPVOID filter, DWORD flags);
 BOOL FindNextFileA(HANDLE find, LPWIN32_FIND_DATAA data);
+BOOL FindNextFileW(HANDLE find, LPWIN32_FIND_DATAW data);
 BOOL FindClose(HANDLE find);
 
 void GetLocalTime(LPSYSTEMTIME time);
@@ -257,6 +271,7 @@ struct OpenRequest {
   DWORD share = 0;        // FILE_SHARE_*
   DWORD disposition = 0;  // CREATE_NEW ... TRUNCATE_EXISTING
   bool append = false;    // every write goes to the end
+  PathText text = PathText::ansi;  // how the path's names are written
 };
 
 struct OpenedFile {

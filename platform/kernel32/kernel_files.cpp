@@ -1,5 +1,7 @@
-// kernel32 files and folders: CreateFileA, ReadFile, WriteFile, SetFilePointer, GetFileSize,
-// DeleteFileA, CreateDirectoryA, RemoveDirectoryA, GetFileAttributesA, GetFullPathNameA.
+// kernel32 files and folders: CreateFileA/W, ReadFile, WriteFile, SetFilePointer, GetFileSize,
+// DeleteFileA/W, CreateDirectoryA/W, RemoveDirectoryA/W, GetFileAttributesA/W, GetFullPathNameA.
+// The "W" calls take their UTF-16 paths as UTF-8, so every name on disk is reachable through
+// them, also one the machine's code page cannot hold.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +11,7 @@
 #include <cstring>
 
 #include "platform/kernel32/last_error.h"
+#include "platform/machine/codepage.h"
 #include "platform/kernel32/file_object.h"
 #include "platform/machine/handle_table.h"
 #include "platform/kernel32/kernel.h"
@@ -51,7 +54,7 @@ DWORD missing_file_error(const std::string& host) {
 
 OpenedFile open_windows_file(std::string_view path, const OpenRequest& request, DWORD* error) {
   OpenedFile result;
-  auto host = host_path(path, error);
+  auto host = host_path(path, error, HostPathOptions{false, request.text});
   if (!host) return result;
   result.host_path = *host;
 
@@ -133,15 +136,16 @@ OpenedFile open_windows_file(std::string_view path, const OpenRequest& request, 
 
 using platform::FileObject;
 
-HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES, DWORD disposition, DWORD,
-                   HANDLE) {
-  if (!path) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return INVALID_HANDLE_VALUE;
-  }
+namespace {
+
+using platform::PathText;
+
+std::string utf8_path(LPCWSTR path) { return platform::utf16_to_utf8(path); }
+
+HANDLE create_file(std::string_view path, PathText text, DWORD access, DWORD share, DWORD disposition) {
   DWORD error = 0;
   platform::OpenedFile opened =
-      platform::open_windows_file(path, platform::OpenRequest{access, share, disposition, false}, &error);
+      platform::open_windows_file(path, platform::OpenRequest{access, share, disposition, false, text}, &error);
   if (!opened.fd) {
     SetLastError(error);
     return INVALID_HANDLE_VALUE;
@@ -152,6 +156,121 @@ HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES
   bool reports_existing = disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS;
   SetLastError(reports_existing && opened.existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
   return handle;
+}
+
+BOOL delete_file(std::string_view path, PathText text) {
+  DWORD error = 0;
+  auto host = platform::host_path(path, &error, platform::HostPathOptions{false, text});
+  if (!host) {
+    SetLastError(error);
+    return FALSE;
+  }
+  struct stat st;
+  if (::lstat(host->c_str(), &st) != 0) {
+    SetLastError(errno == ENOENT ? platform::missing_file_error(*host) : platform::win32_error_from_errno(errno));
+    return FALSE;
+  }
+  if (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR)) {
+    SetLastError(ERROR_ACCESS_DENIED);  // folders, and files with the read-only attribute
+    return FALSE;
+  }
+  platform::ScopedFd fd(::open(host->c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (fd) {
+    platform::ShareGuard guard(fd.get());
+    if (!platform::share_compatible(fd.get(), platform::kAccessDelete, FILE_SHARE_READ | FILE_SHARE_WRITE |
+                                                                           FILE_SHARE_DELETE)) {
+      SetLastError(ERROR_SHARING_VIOLATION);
+      return FALSE;
+    }
+    if (::unlink(host->c_str()) != 0) {
+      platform::set_last_error_from_errno(errno);
+      return FALSE;
+    }
+    return TRUE;
+  }
+  if (::unlink(host->c_str()) != 0) {
+    platform::set_last_error_from_errno(errno);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL create_directory(std::string_view path, PathText text) {
+  DWORD error = 0;
+  std::string full = platform::full_windows_path(path, &error, text);
+  if (full.empty()) {
+    SetLastError(error);
+    return FALSE;
+  }
+  // A drive root cannot be created; reports differ between 183 and 5, and this layer
+  // answers ERROR_ACCESS_DENIED as current Windows versions are reported to.
+  if (platform::is_drive_root(full)) {
+    SetLastError(full[0] == 'C' ? ERROR_ACCESS_DENIED : ERROR_PATH_NOT_FOUND);
+    return FALSE;
+  }
+  auto host = platform::host_path(full, &error, platform::HostPathOptions{false, text});
+  if (!host) {
+    SetLastError(error);
+    return FALSE;
+  }
+  if (::mkdir(host->c_str(), 0755) != 0) {
+    SetLastError(errno == EEXIST ? ERROR_ALREADY_EXISTS
+                 : errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND
+                                                       : platform::win32_error_from_errno(errno));
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL remove_directory(std::string_view path, PathText text) {
+  DWORD error = 0;
+  auto host = platform::host_path(path, &error, platform::HostPathOptions{false, text});
+  if (!host) {
+    SetLastError(error);
+    return FALSE;
+  }
+  if (::rmdir(host->c_str()) != 0) {
+    SetLastError(errno == ENOENT ? platform::missing_file_error(*host)
+                 : errno == ENOTDIR ? ERROR_DIRECTORY
+                                    : platform::win32_error_from_errno(errno));
+    return FALSE;
+  }
+  return TRUE;
+}
+
+DWORD file_attributes(std::string_view path, PathText text) {
+  DWORD error = 0;
+  auto host = platform::host_path(path, &error, platform::HostPathOptions{false, text});
+  if (!host) {
+    SetLastError(error);
+    return INVALID_FILE_ATTRIBUTES;
+  }
+  struct stat st;
+  if (::stat(host->c_str(), &st) != 0) {
+    SetLastError(errno == ENOENT ? platform::missing_file_error(*host) : platform::win32_error_from_errno(errno));
+    return INVALID_FILE_ATTRIBUTES;
+  }
+  return platform::attributes_from_stat(st);
+}
+
+}  // namespace
+
+HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES, DWORD disposition, DWORD,
+                   HANDLE) {
+  if (!path) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return INVALID_HANDLE_VALUE;
+  }
+  return create_file(path, PathText::ansi, access, share, disposition);
+}
+
+HANDLE CreateFileW(LPCWSTR path, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES, DWORD disposition, DWORD,
+                   HANDLE) {
+  if (!path) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return INVALID_HANDLE_VALUE;
+  }
+  return create_file(utf8_path(path), PathText::utf8, access, share, disposition);
 }
 
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, void*) {
@@ -230,98 +349,67 @@ DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh) {
 }
 
 BOOL DeleteFileA(LPCSTR path) {
-  DWORD error = 0;
-  auto host = path ? platform::host_path(path, &error) : std::nullopt;
-  if (!host) {
-    SetLastError(path ? error : ERROR_INVALID_PARAMETER);
+  if (!path) {
+    SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  struct stat st;
-  if (::lstat(host->c_str(), &st) != 0) {
-    SetLastError(errno == ENOENT ? platform::missing_file_error(*host) : platform::win32_error_from_errno(errno));
+  return delete_file(path, PathText::ansi);
+}
+
+BOOL DeleteFileW(LPCWSTR path) {
+  if (!path) {
+    SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  if (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR)) {
-    SetLastError(ERROR_ACCESS_DENIED);  // folders, and files with the read-only attribute
-    return FALSE;
-  }
-  platform::ScopedFd fd(::open(host->c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (fd) {
-    platform::ShareGuard guard(fd.get());
-    if (!platform::share_compatible(fd.get(), platform::kAccessDelete, FILE_SHARE_READ | FILE_SHARE_WRITE |
-                                                                           FILE_SHARE_DELETE)) {
-      SetLastError(ERROR_SHARING_VIOLATION);
-      return FALSE;
-    }
-    if (::unlink(host->c_str()) != 0) {
-      platform::set_last_error_from_errno(errno);
-      return FALSE;
-    }
-    return TRUE;
-  }
-  if (::unlink(host->c_str()) != 0) {
-    platform::set_last_error_from_errno(errno);
-    return FALSE;
-  }
-  return TRUE;
+  return delete_file(utf8_path(path), PathText::utf8);
 }
 
 BOOL CreateDirectoryA(LPCSTR path, LPSECURITY_ATTRIBUTES) {
-  DWORD error = 0;
-  std::string full = path ? platform::full_windows_path(path, &error) : std::string();
-  if (full.empty()) {
-    SetLastError(path ? error : ERROR_INVALID_PARAMETER);
+  if (!path) {
+    SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  // A drive root cannot be created; reports differ between 183 and 5, and this layer
-  // answers ERROR_ACCESS_DENIED as current Windows versions are reported to.
-  if (platform::is_drive_root(full)) {
-    SetLastError(full[0] == 'C' ? ERROR_ACCESS_DENIED : ERROR_PATH_NOT_FOUND);
+  return create_directory(path, PathText::ansi);
+}
+
+BOOL CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES) {
+  if (!path) {
+    SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  auto host = platform::host_path(full, &error);
-  if (!host) {
-    SetLastError(error);
-    return FALSE;
-  }
-  if (::mkdir(host->c_str(), 0755) != 0) {
-    SetLastError(errno == EEXIST ? ERROR_ALREADY_EXISTS
-                 : errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND
-                                                       : platform::win32_error_from_errno(errno));
-    return FALSE;
-  }
-  return TRUE;
+  return create_directory(utf8_path(path), PathText::utf8);
 }
 
 BOOL RemoveDirectoryA(LPCSTR path) {
-  DWORD error = 0;
-  auto host = path ? platform::host_path(path, &error) : std::nullopt;
-  if (!host) {
-    SetLastError(path ? error : ERROR_INVALID_PARAMETER);
+  if (!path) {
+    SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  if (::rmdir(host->c_str()) != 0) {
-    SetLastError(errno == ENOENT ? platform::missing_file_error(*host)
-                 : errno == ENOTDIR ? ERROR_DIRECTORY
-                                    : platform::win32_error_from_errno(errno));
+  return remove_directory(path, PathText::ansi);
+}
+
+BOOL RemoveDirectoryW(LPCWSTR path) {
+  if (!path) {
+    SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  return TRUE;
+  return remove_directory(utf8_path(path), PathText::utf8);
 }
 
 DWORD GetFileAttributesA(LPCSTR path) {
-  DWORD error = 0;
-  auto host = path ? platform::host_path(path, &error) : std::nullopt;
-  if (!host) {
-    SetLastError(path ? error : ERROR_INVALID_PARAMETER);
+  if (!path) {
+    SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_FILE_ATTRIBUTES;
   }
-  struct stat st;
-  if (::stat(host->c_str(), &st) != 0) {
-    SetLastError(errno == ENOENT ? platform::missing_file_error(*host) : platform::win32_error_from_errno(errno));
+  return file_attributes(path, PathText::ansi);
+}
+
+DWORD GetFileAttributesW(LPCWSTR path) {
+  if (!path) {
+    SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_FILE_ATTRIBUTES;
   }
-  return platform::attributes_from_stat(st);
+  return file_attributes(utf8_path(path), PathText::utf8);
 }
 
 DWORD GetFullPathNameA(LPCSTR path, DWORD size, LPSTR buffer, LPSTR* filePart) {

@@ -81,19 +81,20 @@ bool is_drive_root(std::string_view full_path) {
   return full_path.size() == 3 && full_path[1] == ':' && is_separator(full_path[2]);
 }
 
-const std::string& current_windows_folder() {
+const std::string& current_windows_folder(PathText text) {
   // Taken once, from the host's current folder at the first use: the layer offers no call that
   // changes it, as the product needs none.
-  static const std::string folder = [] {
+  static const std::string utf8_folder = [] {
     char cwd[4096];
     std::optional<std::string> mapped;
-    if (::getcwd(cwd, sizeof cwd)) mapped = windows_path_from_host(cwd);
+    if (::getcwd(cwd, sizeof cwd)) mapped = windows_path_from_host(cwd, PathText::utf8);
     return mapped ? *mapped : std::string("C:\\");
   }();
-  return folder;
+  static const std::string ansi_folder = utf8_to_ansi(utf8_folder);
+  return text == PathText::utf8 ? utf8_folder : ansi_folder;
 }
 
-std::string full_windows_path(std::string_view path, DWORD* error) {
+std::string full_windows_path(std::string_view path, DWORD* error, PathText text) {
   if (path.empty()) {
     *error = ERROR_PATH_NOT_FOUND;
     return {};
@@ -115,13 +116,13 @@ std::string full_windows_path(std::string_view path, DWORD* error) {
     drive = ascii_upper(path[0]);
     rest = path.substr(2);
     if (rest.empty() || !is_separator(rest[0])) {
-      const std::string& current = current_windows_folder();
+      const std::string& current = current_windows_folder(text);
       base = ascii_upper(current[0]) == drive ? current : std::string(1, drive) + ":\\";
     }
   } else if (is_separator(path[0])) {
-    drive = ascii_upper(current_windows_folder()[0]);
+    drive = ascii_upper(current_windows_folder(text)[0]);
   } else {
-    base = current_windows_folder();
+    base = current_windows_folder(text);
     drive = ascii_upper(base[0]);
   }
 
@@ -141,13 +142,15 @@ std::string full_windows_path(std::string_view path, DWORD* error) {
 }
 
 std::optional<std::string> host_path(std::string_view windows_path, DWORD* error, HostPathOptions options) {
-  std::string full = full_windows_path(windows_path, error);
+  std::string full = full_windows_path(windows_path, error, options.text);
   if (full.empty()) return std::nullopt;
   if (full[0] != 'C') {
     *error = ERROR_PATH_NOT_FOUND;
     return std::nullopt;
   }
-  std::vector<std::string> names = split_names(ansi_to_utf8(std::string_view(full).substr(2)));
+  std::string_view names_text = std::string_view(full).substr(2);
+  std::vector<std::string> names =
+      split_names(options.text == PathText::utf8 ? std::string(names_text) : ansi_to_utf8(names_text));
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (!valid_name(names[i], options.wildcards_in_last && i + 1 == names.size())) {
       *error = ERROR_INVALID_NAME;
@@ -172,7 +175,7 @@ std::optional<std::string> host_path(std::string_view windows_path, DWORD* error
   return host;
 }
 
-std::optional<std::string> windows_path_from_host(std::string_view host) {
+std::optional<std::string> windows_path_from_host(std::string_view host, PathText text) {
   std::string drive = Machine::current().drive_c();
   if (host.substr(0, drive.size()) != drive) return std::nullopt;
   std::string_view rest = host.substr(drive.size());
@@ -181,7 +184,7 @@ std::optional<std::string> windows_path_from_host(std::string_view host) {
   bool first = true;
   for (auto& name : split_names(rest)) {
     if (!first) path += '\\';
-    path += utf8_to_ansi(name);
+    path += text == PathText::utf8 ? name : utf8_to_ansi(name);
     first = false;
   }
   return path;

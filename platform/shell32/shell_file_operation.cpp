@@ -1,15 +1,21 @@
 // SHFileOperationA over the layer's own file functions, so paths, letter case, share modes
-// and Windows errors behave exactly as for a program's own calls.
+// and Windows errors behave exactly as for a program's own calls. As on Windows, the ANSI call
+// converts its lists and the operation then works on wide names (kept here as UTF-8, which
+// holds them whole): a file whose name the code page cannot hold is copied and deleted like
+// any other.
 #include "platform/shell32/shell_file_operation.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/machine/ascii_text.h"
+#include "platform/machine/codepage.h"
 #include "platform/machine/errno_table.h"
 #include "platform/kernel32/kernel.h"
 #include "platform/machine/path_map.h"
@@ -34,6 +40,12 @@ struct Item {
   bool folder = false;
 };
 
+// A listed name and whether it is a folder.
+struct Listed {
+  std::string name;
+  bool folder = false;
+};
+
 struct Operation {
   bool recurse = true;
   bool files_only = false;
@@ -41,20 +53,14 @@ struct Operation {
 
 std::vector<std::string> split_list(PCZZSTR list) {
   std::vector<std::string> entries;
-  for (const char* p = list; p && *p; p += entries.back().size() + 1) entries.emplace_back(p);
+  for (const char* p = list; p && *p; p += std::strlen(p) + 1) entries.push_back(ansi_to_utf8(p));
   return entries;
 }
 
-std::string upper_ascii(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
-}
+std::u16string wide(const std::string& path) { return utf8_to_utf16(path); }
 
 // Names compare as the file system compares them: without regard to letter case.
-bool same_path(std::string_view a, std::string_view b) { return upper_ascii(a) == upper_ascii(b); }
+bool same_path(std::string_view a, std::string_view b) { return equal_ignoring_ascii_case(a, b); }
 bool is_inside(std::string_view path, std::string_view folder) {
   return path.size() > folder.size() && path[folder.size()] == '\\' &&
          same_path(path.substr(0, folder.size()), folder);
@@ -69,53 +75,59 @@ std::string parent_of(const std::string& full) {
   return full.substr(0, slash == 2 ? 3 : slash);
 }
 
+DWORD attributes_of(const std::string& path) { return ::GetFileAttributesW(wide(path).c_str()); }
+
 bool is_folder(const std::string& path) {
-  DWORD attributes = ::GetFileAttributesA(path.c_str());
+  DWORD attributes = attributes_of(path);
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+Listed listed(const WIN32_FIND_DATAW& data) {
+  return Listed{utf16_to_utf8(data.cFileName), (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0};
+}
+
 // The entries of a folder (without "." and ".."), or of a pattern's folder that match it.
-int list_entries(const std::string& pattern, std::vector<WIN32_FIND_DATAA>* entries) {
-  WIN32_FIND_DATAA data;
-  ScopedFind find(::FindFirstFileA(pattern.c_str(), &data));
+int list_entries(const std::string& pattern, std::vector<Listed>* entries) {
+  WIN32_FIND_DATAW data;
+  ScopedFind find(::FindFirstFileW(wide(pattern).c_str(), &data));
   if (!find) {
     DWORD error = ::GetLastError();
     return error == ERROR_FILE_NOT_FOUND ? 0 : static_cast<int>(error);
   }
   do {
-    std::string_view name = data.cFileName;
-    if (name != "." && name != "..") entries->push_back(data);
-  } while (::FindNextFileA(find.get(), &data));
+    Listed entry = listed(data);
+    if (entry.name != "." && entry.name != "..") entries->push_back(std::move(entry));
+  } while (::FindNextFileW(find.get(), &data));
   return 0;
 }
 
 // The items one pFrom entry names; *pattern tells whether it held wildcards.
 int expand_source(const std::string& entry, const Operation& op, std::vector<Item>* items, bool* pattern) {
   DWORD error = 0;
-  std::string full = full_windows_path(entry, &error);
+  std::string full = full_windows_path(entry, &error, PathText::utf8);
   if (full.empty()) return DE_INVALIDFILES;
   if (is_drive_root(full)) return DE_ROOTDIR;
   std::string folder = parent_of(full);
   std::string name = full.substr(full.rfind('\\') + 1);
   *pattern = name.find_first_of("*?") != std::string::npos;
-  if (!host_path(full, &error, HostPathOptions{*pattern})) {
+  if (!host_path(full, &error, HostPathOptions{*pattern, PathText::utf8})) {
     return error == ERROR_PATH_NOT_FOUND ? ERROR_FILE_NOT_FOUND : DE_INVALIDFILES;
   }
   if (!*pattern) {
     // The name as it is on disk, which a copy takes, whatever letter case the caller wrote.
-    WIN32_FIND_DATAA data;
-    ScopedFind find(::FindFirstFileA(full.c_str(), &data));
+    WIN32_FIND_DATAW data;
+    ScopedFind find(::FindFirstFileW(wide(full).c_str(), &data));
     if (!find) return ERROR_FILE_NOT_FOUND;
-    items->push_back(Item{full, data.cFileName, (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0});
+    Listed found = listed(data);
+    items->push_back(Item{full, found.name, found.folder});
     return 0;
   }
   if (!is_folder(folder)) return ERROR_FILE_NOT_FOUND;
-  std::vector<WIN32_FIND_DATAA> entries;
+  std::vector<Listed> entries;
   if (int rc = list_entries(full, &entries)) return rc;
-  for (const auto& data : entries) {
-    bool sub_folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    if (sub_folder && (op.files_only || !op.recurse)) continue;
-    items->push_back(Item{join(folder, data.cFileName), data.cFileName, sub_folder});
+  for (const auto& listed_entry : entries) {
+    if (listed_entry.folder && (op.files_only || !op.recurse)) continue;
+    items->push_back(Item{join(folder, listed_entry.name), listed_entry.name, listed_entry.folder});
   }
   return 0;
 }
@@ -123,9 +135,9 @@ int expand_source(const std::string& entry, const Operation& op, std::vector<Ite
 // Creates a folder and any missing parents; an existing folder is fine.
 int make_folder_path(const std::string& full) {
   if (is_drive_root(full) || is_folder(full)) return 0;
-  if (::GetFileAttributesA(full.c_str()) != INVALID_FILE_ATTRIBUTES) return DE_FLDDESTISFILE;
+  if (attributes_of(full) != INVALID_FILE_ATTRIBUTES) return DE_FLDDESTISFILE;
   if (int rc = make_folder_path(parent_of(full))) return rc;
-  if (!::CreateDirectoryA(full.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS) {
+  if (!::CreateDirectoryW(wide(full).c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS) {
     return static_cast<int>(::GetLastError());
   }
   return is_folder(full) ? 0 : DE_FLDDESTISFILE;
@@ -136,9 +148,12 @@ int copy_file(const std::string& source, const std::string& target) {
   DWORD error = 0;
   // Reading shares writing too, so a file another program is still appending to (shared for
   // reading) can be copied; one held without read sharing cannot.
-  OpenedFile in = open_windows_file(source, OpenRequest{GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING}, &error);
+  OpenedFile in = open_windows_file(
+      source, OpenRequest{GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING, false, PathText::utf8},
+      &error);
   if (!in.fd) return static_cast<int>(error);
-  OpenedFile out = open_windows_file(target, OpenRequest{GENERIC_WRITE, 0, CREATE_ALWAYS}, &error);
+  OpenedFile out =
+      open_windows_file(target, OpenRequest{GENERIC_WRITE, 0, CREATE_ALWAYS, false, PathText::utf8}, &error);
   if (!out.fd) return static_cast<int>(error);
   char buffer[64 * 1024];
   for (;;) {
@@ -164,13 +179,13 @@ int copy_folder(const std::string& source, const std::string& target, const Oper
   if (same_path(source, target)) return DE_SAMEFILE;
   if (is_inside(target, source)) return DE_DESTSUBTREE;
   if (int rc = make_folder_path(target)) return rc;
-  std::vector<WIN32_FIND_DATAA> entries;
+  std::vector<Listed> entries;
   if (int rc = list_entries(join(source, "*"), &entries)) return rc;
-  for (const auto& data : entries) {
-    std::string from = join(source, data.cFileName);
-    std::string to = join(target, data.cFileName);
+  for (const auto& entry : entries) {
+    std::string from = join(source, entry.name);
+    std::string to = join(target, entry.name);
     int rc = 0;
-    if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    if (!entry.folder) {
       rc = copy_file(from, to);
     } else if (op.recurse) {
       rc = copy_folder(from, to, op);
@@ -181,31 +196,33 @@ int copy_folder(const std::string& source, const std::string& target, const Oper
 }
 
 int delete_file(const std::string& path) {
-  return ::DeleteFileA(path.c_str()) ? 0 : static_cast<int>(::GetLastError());
+  return ::DeleteFileW(wide(path).c_str()) ? 0 : static_cast<int>(::GetLastError());
 }
 
 int delete_folder(const std::string& path, const Operation& op) {
-  std::vector<WIN32_FIND_DATAA> entries;
+  std::vector<Listed> entries;
   if (int rc = list_entries(join(path, "*"), &entries)) return rc;
-  for (const auto& data : entries) {
-    std::string inner = join(path, data.cFileName);
+  for (const auto& entry : entries) {
+    std::string inner = join(path, entry.name);
     int rc = 0;
-    if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    if (!entry.folder) {
       rc = delete_file(inner);
     } else if (op.recurse) {
       rc = delete_folder(inner, op);
     }
     if (rc) return rc;
   }
-  return ::RemoveDirectoryA(path.c_str()) ? 0 : static_cast<int>(::GetLastError());
+  return ::RemoveDirectoryW(wide(path).c_str()) ? 0 : static_cast<int>(::GetLastError());
 }
 
 int copy_items(const std::vector<Item>& items, bool into_folder, PCZZSTR pTo, const Operation& op) {
   std::vector<std::string> targets = split_list(pTo);
   if (targets.size() != 1) return targets.empty() ? ERROR_INVALID_PARAMETER : DE_INVALIDFILES;
   DWORD error = 0;
-  std::string destination = full_windows_path(targets[0], &error);
-  if (destination.empty() || !host_path(destination, &error)) return DE_INVALIDFILES;
+  std::string destination = full_windows_path(targets[0], &error, PathText::utf8);
+  if (destination.empty() || !host_path(destination, &error, HostPathOptions{false, PathText::utf8})) {
+    return DE_INVALIDFILES;
+  }
   into_folder = into_folder || is_folder(destination);
   for (const Item& item : items) {
     std::string target = into_folder ? join(destination, item.name) : destination;

@@ -6,6 +6,10 @@
 //                      empty or null pFrom. The result is 0 or an error number (never the last
 //                      error, which the call may change): the Winerror.h number of what failed,
 //                      or one of the legacy DE_* numbers of platform/errors.h.
+//     names            the lists are in the ANSI code page; the call converts them and works on
+//                      wide names from there on, as Windows does, so a file or folder whose name
+//                      the code page cannot hold (one a Unicode program made) is found, copied
+//                      and deleted like any other
 //     lists            pFrom and pTo are double-NUL-terminated lists; pTo names one destination
 //                      (FOF_MULTIDESTFILES is refused). Relative paths are taken from the current
 //                      folder. '*' and '?' only in the last name of a pFrom entry, with the DOS

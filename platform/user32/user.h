@@ -29,17 +29,30 @@
 //   DispatchMessageA/W        calls the procedure of msg->hwnd (a thread message gives 0)
 //   SendMessageA/W            same thread: a direct call; other thread or process: waits for the
 //                             procedure's result while serving messages sent to this thread; 1400
-//                             when the window is gone, also when it goes while the sender waits
+//                             when the window is gone, also when it goes while the sender waits.
+//                             Other process: see below for what crosses; 0 with 1002
+//                             (ERROR_INVALID_MESSAGE, "the window cannot act on the sent message")
+//                             for a message whose parameters are pointers other than WM_COPYDATA,
+//                             1816 (ERROR_NOT_ENOUGH_QUOTA) when the receiving process holds all
+//                             the requests it may, 1460 (ERROR_TIMEOUT) when it did not take the
+//                             connection or the whole message in time
 //   PostMessageA/W            NULL window: the calling thread's queue; other process: TRUE once
-//                             the window's endpoint has queued the message; WM_COPYDATA is refused
-//                             with 1159, as Windows refuses pointer messages for posting
+//                             the window's endpoint has queued the message. A message below
+//                             WM_USER whose parameters are pointers (pointer_messages.cpp lists
+//                             them, WM_COPYDATA, WM_SETTEXT and WM_NCCREATE among them) fails with
+//                             1159 (ERROR_MESSAGE_SYNC_ONLY) for any window, as PostMessage's
+//                             Remarks say it fails. A queue holds 10,000 posted messages, Windows'
+//                             default limit; a post beyond them fails with 1816
 //   FindWindowA/W             class and/or title (NULL matches any; class case-insensitive, title
 //                             exact) over the windows of every process of the machine folder
 //   IsWindow, GetWindowThreadProcessId
-// Between processes WM_COPYDATA carries exactly cbData bytes of lpData; every other message's
-// wParam and lParam travel as numbers (pointer messages such as WM_SETTEXT are not marshalled).
-// Only processes of the same user reach a window (the machine's run folder is owner-only and
-// each peer's user id is checked).
+// Between processes only data travels, never an address. The one pointer-bearing message the
+// endpoint marshals is WM_COPYDATA, sent: the receiver gets its own copy of exactly cbData bytes
+// of lpData, valid during the call. Every other message below WM_USER whose parameters are
+// pointers (WM_SETTEXT, WM_GETTEXT, WM_CREATE, WM_NCCREATE, ...) is refused by sender and
+// receiver alike, where Windows marshals the ones it knows; the rest, and every message from
+// WM_USER up, travel as two numbers. Only processes of the same user reach a window (the
+// machine's run folder is owner-only and each peer's user id is checked).
 #pragma once
 
 #include "platform/errors.h"
@@ -159,9 +172,25 @@ using LPACCEL = ACCEL*;
 #define WM_CLOSE 0x0010
 #define WM_QUIT 0x0012
 #define WM_SHOWWINDOW 0x0018
+#define WM_SETTINGCHANGE 0x001A
+#define WM_WININICHANGE 0x001A
+#define WM_DEVMODECHANGE 0x001B
+#define WM_GETMINMAXINFO 0x0024
+#define WM_DRAWITEM 0x002B
+#define WM_MEASUREITEM 0x002C
+#define WM_DELETEITEM 0x002D
+#define WM_COMPAREITEM 0x0039
+#define WM_WINDOWPOSCHANGING 0x0046
+#define WM_WINDOWPOSCHANGED 0x0047
 #define WM_COPYDATA 0x004A
+#define WM_NOTIFY 0x004E
+#define WM_HELP 0x0053
+#define WM_STYLECHANGING 0x007C
+#define WM_STYLECHANGED 0x007D
 #define WM_NCCREATE 0x0081
 #define WM_NCDESTROY 0x0082
+#define WM_NCCALCSIZE 0x0083
+#define WM_GETDLGCODE 0x0087
 #define WM_KEYDOWN 0x0100
 #define WM_KEYUP 0x0101
 #define WM_CHAR 0x0102
@@ -171,6 +200,13 @@ using LPACCEL = ACCEL*;
 #define WM_COMMAND 0x0111
 #define WM_SYSCOMMAND 0x0112
 #define WM_TIMER 0x0113
+#define WM_NEXTMENU 0x0213
+#define WM_SIZING 0x0214
+#define WM_MOVING 0x0216
+#define WM_DEVICECHANGE 0x0219
+#define WM_MDICREATE 0x0220
+#define WM_MDIGETACTIVE 0x0229
+#define WM_ASKCBFORMATNAME 0x030C
 #define WM_USER 0x0400
 #define WM_APP 0x8000
 

@@ -12,7 +12,6 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
@@ -22,17 +21,17 @@
 #include "platform/machine/codepage.h"
 #include "platform/kernel32/kernel.h"
 #include "platform/machine/machine.h"
+#include "platform/user32/pointer_messages.h"
+#include "platform/user32/user_intake.h"
 #include "platform/user32/user_queue.h"
 
 namespace platform::user {
 
 namespace {
 
-// Bounds what one process spends on peers: connections beyond it are closed unread.
-constexpr int kMaxConnections = 256;
-std::atomic<int> g_connections{0};
-// A peer that stops in the middle of a frame is dropped after this long.
-constexpr int kFrameTimeoutSeconds = 10;
+// A sender waits this long for the endpoint to take its connection and then its frame. The
+// endpoint takes both at once unless its process is stopped.
+constexpr int kSendTimeoutSeconds = 5;
 constexpr std::size_t kMaxRecord = 64 * 1024;
 
 std::string windows_dir() { return Machine::current().run_dir() + "/windows"; }
@@ -68,18 +67,6 @@ bool socket_address(const std::string& folder, const std::string& name, sockaddr
   }
   std::memcpy(address->sun_path, path.data(), path.size());
   return true;
-}
-
-bool same_user(int fd) {
-  ucred peer{};
-  socklen_t size = sizeof peer;
-  return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == ::geteuid();
-}
-
-void set_timeouts(int fd) {
-  timeval timeout{kFrameTimeoutSeconds, 0};
-  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
 }
 
 std::string encode_record(DWORD thread_id, std::u16string_view class_name, std::u16string_view title) {
@@ -139,21 +126,35 @@ bool write_file_bytes(int fd, std::string_view bytes) {
   return true;
 }
 
-void serve_connection(ScopedFd connection, HWND window) {
-  set_timeouts(connection.get());
-  Frame frame;
-  if (!read_all(connection.get(), &frame.header, sizeof frame.header)) return;
-  if (!valid_request(frame.header)) {
-    write_reply(connection.get(), frame.header, FrameStatus::refused, 0);
-    return;
+// What a sender learns from the endpoint's answer.
+bool take_reply(const FrameHeader& reply, FrameKind kind, LRESULT* result) {
+  switch (static_cast<FrameStatus>(reply.status)) {
+    case FrameStatus::done:
+      *result = static_cast<LRESULT>(reply.value);
+      return true;
+    case FrameStatus::no_window:
+      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+      break;
+    case FrameStatus::refused:
+      SetLastError(ERROR_INVALID_PARAMETER);
+      break;
+    case FrameStatus::busy:
+      SetLastError(ERROR_NOT_ENOUGH_QUOTA);
+      break;
+    case FrameStatus::not_carried:
+      SetLastError(kind == FrameKind::post ? ERROR_MESSAGE_SYNC_ONLY : ERROR_INVALID_MESSAGE);
+      break;
+    case FrameStatus::expired:
+      SetLastError(ERROR_TIMEOUT);
+      break;
   }
-  frame.payload.resize(frame.header.payload_size);
-  if (!read_all(connection.get(), frame.payload.data(), frame.payload.size())) return;
-  if (frame.header.window != reinterpret_cast<std::uintptr_t>(window)) {
-    write_reply(connection.get(), frame.header, FrameStatus::no_window, 0);
-    return;
-  }
-  deliver_from_peer(frame, connection.get());
+  return false;
+}
+
+// The answer the endpoint left before it closed the connection, if any.
+bool answer_left(int fd, FrameHeader* reply) {
+  ssize_t n = ::recv(fd, reply, sizeof *reply, MSG_DONTWAIT);
+  return n == static_cast<ssize_t>(sizeof *reply) && valid_reply(*reply);
 }
 
 }  // namespace
@@ -169,11 +170,12 @@ std::unique_ptr<WindowEndpoint> WindowEndpoint::open(HWND window, DWORD thread_i
 
   sockaddr_un address;
   ScopedFd dir_holder;
-  endpoint->listener_.reset(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  // Non-blocking: the endpoint's thread accepts until none is waiting, then serves the rest.
+  endpoint->listener_.reset(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
   ::unlink(endpoint->socket_path_.c_str());
   if (!endpoint->listener_ || !socket_address(folder, name + ".sock", &address, &dir_holder) ||
       ::bind(endpoint->listener_.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ::listen(endpoint->listener_.get(), 64) != 0) {
+      ::listen(endpoint->listener_.get(), SOMAXCONN) != 0) {
     SetLastError(ERROR_ACCESS_DENIED);
     return nullptr;
   }
@@ -207,30 +209,7 @@ WindowEndpoint::~WindowEndpoint() {
   if (thread_.joinable()) thread_.join();
 }
 
-void WindowEndpoint::listen_loop() {
-  for (;;) {
-    pollfd fds[2] = {{listener_.get(), POLLIN, 0}, {stop_.get(), POLLIN, 0}};
-    if (::poll(fds, 2, -1) < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    if (fds[1].revents != 0) return;
-    ScopedFd connection(::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC));
-    if (!connection || !same_user(connection.get())) continue;
-    if (g_connections.fetch_add(1) >= kMaxConnections) {
-      g_connections.fetch_sub(1);
-      continue;
-    }
-    try {
-      std::thread([fd = connection.release(), window = window_] {
-        serve_connection(ScopedFd(fd), window);
-        g_connections.fetch_sub(1);
-      }).detach();
-    } catch (const std::system_error&) {
-      g_connections.fetch_sub(1);
-    }
-  }
-}
+void WindowEndpoint::listen_loop() { serve_endpoint(listener_.get(), stop_.get(), window_); }
 
 std::vector<RegisteredWindow> registered_windows() {
   std::vector<RegisteredWindow> windows;
@@ -259,6 +238,12 @@ bool find_registered_window(HWND window, RegisteredWindow* found) {
 
 bool call_remote(HWND window, FrameKind kind, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
   *result = 0;
+  // The sender's address would mean nothing in the receiver, and no other message's data is
+  // carried. (Posting a pointer message never gets here.)
+  if (kind == FrameKind::send && message != WM_COPYDATA && carries_pointers(message, wParam)) {
+    SetLastError(ERROR_INVALID_MESSAGE);
+    return false;
+  }
   FrameHeader header = make_header(kind, reinterpret_cast<std::uintptr_t>(window), message);
   header.wparam = wParam;
   header.value = lParam;
@@ -278,18 +263,28 @@ bool call_remote(HWND window, FrameKind kind, UINT message, WPARAM wParam, LPARA
   sockaddr_un address;
   ScopedFd dir_holder;
   ScopedFd connection(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  if (!connection || !socket_address(windows_dir(), handle_name(window) + ".sock", &address, &dir_holder) ||
-      ::connect(connection.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+  // Bounds the wait for a place in the listener's backlog and then for the frame's writes.
+  timeval timeout{kSendTimeoutSeconds, 0};
+  if (!connection || ::setsockopt(connection.get(), SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout) != 0 ||
+      !socket_address(windows_dir(), handle_name(window) + ".sock", &address, &dir_holder)) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return false;
   }
-  if (!same_user(connection.get())) {
+  if (::connect(connection.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    SetLastError(errno == EAGAIN ? ERROR_TIMEOUT : ERROR_INVALID_WINDOW_HANDLE);
+    return false;
+  }
+  if (!peer_is_same_user(connection.get())) {
     SetLastError(ERROR_ACCESS_DENIED);
     return false;
   }
   if (!write_all(connection.get(), &header, sizeof header) ||
       !write_all(connection.get(), payload, header.payload_size)) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    const int cause = errno;
+    // An endpoint that will not take a frame answers why before it closes the connection.
+    FrameHeader reply;
+    if (answer_left(connection.get(), &reply)) return take_reply(reply, kind, result);
+    SetLastError(cause == EAGAIN || cause == EWOULDBLOCK ? ERROR_TIMEOUT : ERROR_INVALID_WINDOW_HANDLE);
     return false;
   }
 
@@ -307,18 +302,7 @@ bool call_remote(HWND window, FrameKind kind, UINT message, WPARAM wParam, LPARA
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return false;
   }
-  switch (static_cast<FrameStatus>(reply.status)) {
-    case FrameStatus::done:
-      *result = static_cast<LRESULT>(reply.value);
-      return true;
-    case FrameStatus::no_window:
-      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-      return false;
-    case FrameStatus::refused:
-      break;
-  }
-  SetLastError(ERROR_INVALID_PARAMETER);
-  return false;
+  return take_reply(reply, kind, result);
 }
 
 }  // namespace platform::user

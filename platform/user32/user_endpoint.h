@@ -6,8 +6,9 @@
 //                    a shared flock on it for the window's life, so a file nobody holds a lock
 //                    on belongs to a process that died, and is removed by whoever finds it.
 //   <handle>.sock    a local stream socket; one connection carries one request frame and its
-//                    reply. A listener thread accepts, checks the peer's user id and gives every
-//                    connection a thread of its own, so a stalled or broken peer holds up no other.
+//                    reply. The endpoint's thread accepts, checks the peer's user id and reads
+//                    every connection as its bytes arrive (user_intake.h, which sets the bounds),
+//                    so a stalled, broken or flooding peer holds up no other.
 // The run folder is owner-only, so only the same user reaches these at all.
 #pragma once
 
@@ -60,7 +61,9 @@ bool find_registered_window(HWND window, RegisteredWindow* found);
 
 // Sends (waiting for the procedure's result) or posts a message to a window of another
 // process. False with the last error set when the message was not delivered: 1400 when the
-// window is gone, 87 for WM_COPYDATA data over the frame limit.
+// window is gone, 87 for WM_COPYDATA data over the frame limit, 1002 for a sent message whose
+// parameters are pointers (WM_COPYDATA aside), 1816 when the receiver holds all it may,
+// 1460 when the receiver did not take the connection or the whole frame in time.
 bool call_remote(HWND window, FrameKind kind, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 
 }  // namespace platform::user

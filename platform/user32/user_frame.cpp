@@ -2,9 +2,11 @@
 #include "platform/user32/user_frame.h"
 
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <cerrno>
 
+#include "platform/user32/pointer_messages.h"
 #include "platform/user32/user.h"
 
 namespace platform::user {
@@ -30,10 +32,16 @@ bool valid_request(const FrameHeader& header) {
   return header.payload_size == 0 || header.payload_size == header.data_size;
 }
 
+bool carried_across(const FrameHeader& request) {
+  // A valid WM_COPYDATA request is a send: its data travels in the frame.
+  if (request.message == WM_COPYDATA) return true;
+  return !carries_pointers(request.message, static_cast<WPARAM>(request.wparam));
+}
+
 bool valid_reply(const FrameHeader& header) {
   return header.magic == kFrameMagic && header.version == kFrameVersion &&
          static_cast<FrameKind>(header.kind) == FrameKind::reply && header.payload_size == 0 &&
-         header.status <= static_cast<std::uint32_t>(FrameStatus::refused);
+         header.status <= static_cast<std::uint32_t>(FrameStatus::expired);
 }
 
 bool write_reply(int fd, const FrameHeader& request, FrameStatus status, LRESULT result) {
@@ -41,6 +49,12 @@ bool write_reply(int fd, const FrameHeader& request, FrameStatus status, LRESULT
   reply.status = static_cast<std::uint32_t>(status);
   reply.value = result;
   return write_all(fd, &reply, sizeof reply);
+}
+
+bool peer_is_same_user(int fd) {
+  ucred peer{};
+  socklen_t size = sizeof peer;
+  return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == ::geteuid();
 }
 
 bool write_all(int fd, const void* data, std::size_t size) {

@@ -25,9 +25,12 @@ namespace platform::user {
 enum class FrameKind : std::uint16_t { send = 1, post = 2, reply = 3 };
 
 enum class FrameStatus : std::uint32_t {
-  done = 0,       // sent: the procedure ran and value is its result; posted: queued
-  no_window = 1,  // the window does not exist (any more)
-  refused = 2,    // the frame broke a rule of the layout
+  done = 0,         // sent: the procedure ran and value is its result; posted: queued
+  no_window = 1,    // the window does not exist (any more)
+  refused = 2,      // the frame broke a rule of the layout
+  busy = 3,         // the receiver holds all it may (bytes, connections or posted messages)
+  not_carried = 4,  // a message whose parameters are pointers that the endpoint does not marshal
+  expired = 5,      // the frame did not arrive whole in time
 };
 
 struct FrameHeader {
@@ -65,13 +68,19 @@ struct Frame {
 
 FrameHeader make_header(FrameKind kind, std::uint64_t window, UINT message);
 
-// True when a request (send or post) from a peer keeps every rule of the layout; the payload
-// size is then safe to allocate.
+// True when a request (send or post) from a peer keeps every rule of the layout. The payload
+// size is then within kMaxPayload; it is still only what the peer announced.
 bool valid_request(const FrameHeader& header);
+// True when a valid request's message may reach a procedure of another process: only
+// WM_COPYDATA (whose data the frame carries) and messages whose parameters are plain numbers.
+bool carried_across(const FrameHeader& request);
 bool valid_reply(const FrameHeader& header);
 
 // Answers a request frame on its connection.
 bool write_reply(int fd, const FrameHeader& request, FrameStatus status, LRESULT result);
+
+// True when the process at the other end of a local socket runs as this process's user.
+bool peer_is_same_user(int fd);
 
 // Whole-buffer socket I/O; false on an error, a timeout or the peer's end before the last byte.
 bool write_all(int fd, const void* data, std::size_t size);

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "platform/kernel32/kernel.h"
+#include "platform/user32/pointer_messages.h"
 #include "platform/user32/user_endpoint.h"
 #include "platform/user32/user_window.h"
 
@@ -19,8 +20,11 @@ void SentMessage::complete(bool delivered, LRESULT result) {
   {
     std::lock_guard lock(mutex_);
     if (done_) return;
-    if (connection_ >= 0) {
-      write_reply(connection_, request_, delivered ? FrameStatus::done : FrameStatus::no_window, result);
+    if (connection_) {
+      write_reply(connection_.get(), request_, delivered ? FrameStatus::done : FrameStatus::no_window, result);
+      connection_.reset();
+      std::vector<BYTE>().swap(bytes);
+      charge_.release();
     }
     done_ = true;
     delivered_ = delivered;
@@ -52,14 +56,16 @@ ThreadQueue::ThreadQueue(DWORD thread_id)
 
 ThreadQueue::~ThreadQueue() { close(); }
 
-bool ThreadQueue::post(const MSG& msg) {
+PostOutcome ThreadQueue::post(const MSG& msg, const std::function<void()>& acknowledge) {
   {
     std::lock_guard lock(mutex_);
-    if (closed_) return false;
+    if (closed_) return PostOutcome::closed;
+    if (posted_.size() >= kMaxPosted) return PostOutcome::full;
     posted_.push_back(msg);
+    if (acknowledge) acknowledge();
   }
   wake();
-  return true;
+  return PostOutcome::queued;
 }
 
 bool ThreadQueue::send(std::shared_ptr<SentMessage> message) {
@@ -198,24 +204,28 @@ bool wait_serving(SentMessage& message, LRESULT* result) {
   return message.delivered(result);
 }
 
-void deliver_from_peer(Frame& frame, int connection) {
+void deliver_from_peer(Frame frame, ScopedFd connection, IntakeCharge charge) {
   HWND window = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(frame.header.window));
   WindowTarget target;
   std::shared_ptr<ThreadQueue> queue;
   if (find_local_window(window, &target)) queue = find_queue(target.thread_id);
   if (!queue) {
-    write_reply(connection, frame.header, FrameStatus::no_window, 0);
+    write_reply(connection.get(), frame.header, FrameStatus::no_window, 0);
     return;
   }
   auto wparam = static_cast<WPARAM>(frame.header.wparam);
   auto value = static_cast<LPARAM>(frame.header.value);
   if (static_cast<FrameKind>(frame.header.kind) == FrameKind::post) {
-    // Acknowledged before it is queued, for the same reason as a send's answer; the lock keeps
-    // the sender's next post (which waits for this acknowledgement) from being queued first.
-    static std::mutex intake;
-    std::lock_guard lock(intake);
-    write_reply(connection, frame.header, FrameStatus::done, 0);
-    queue->post(MSG{window, frame.header.message, wparam, value, GetTickCount(), {0, 0}, 0});
+    // Acknowledged while the queue is held, before the window's thread can take the message,
+    // for the same reason as a send's answer. The sender's next post waits for this answer, so
+    // it cannot be queued first.
+    MSG msg{window, frame.header.message, wparam, value, GetTickCount(), {0, 0}, 0};
+    PostOutcome outcome =
+        queue->post(msg, [&] { write_reply(connection.get(), frame.header, FrameStatus::done, 0); });
+    if (outcome != PostOutcome::queued) {
+      write_reply(connection.get(), frame.header,
+                  outcome == PostOutcome::full ? FrameStatus::busy : FrameStatus::no_window, 0);
+    }
     return;
   }
   auto message = std::make_shared<SentMessage>(window, frame.header.message, wparam, value, nullptr);
@@ -226,9 +236,8 @@ void deliver_from_peer(Frame& frame, int connection) {
     message->copy.lpData = frame.header.payload_size > 0 ? message->bytes.data() : nullptr;
     message->lparam = reinterpret_cast<LPARAM>(&message->copy);
   }
-  message->answer_on(connection, frame.header);
+  message->answer_on(std::move(connection), frame.header, std::move(charge));
   if (!queue->send(message)) message->complete(false, 0);
-  message->wait();
 }
 
 }  // namespace platform::user
@@ -296,25 +305,39 @@ LRESULT send_message(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return result;
 }
 
+BOOL post_to(platform::user::ThreadQueue& queue, const MSG& msg) {
+  switch (queue.post(msg)) {
+    case platform::user::PostOutcome::queued:
+      return TRUE;
+    case platform::user::PostOutcome::full:
+      SetLastError(ERROR_NOT_ENOUGH_QUOTA);
+      return FALSE;
+    case platform::user::PostOutcome::closed:
+      break;
+  }
+  SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+  return FALSE;
+}
+
 BOOL post_message(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  // Pointer messages are refused for posting, WM_COPYDATA among them.
-  if (message == WM_COPYDATA) {
+  // The sender would free what a pointer points to before the receiver reads it.
+  if (platform::user::carries_pointers(message, wParam)) {
     SetLastError(ERROR_MESSAGE_SYNC_ONLY);
     return FALSE;
   }
   MSG msg{window, message, wParam, lParam, GetTickCount(), {0, 0}, 0};
-  if (!window) return current_queue()->post(msg);
+  if (!window) return post_to(*current_queue(), msg);
   platform::user::WindowTarget target;
   if (!platform::user::find_local_window(window, &target)) {
     LRESULT ignored = 0;
     return platform::user::call_remote(window, platform::user::FrameKind::post, message, wParam, lParam, &ignored);
   }
   auto queue = platform::user::find_queue(target.thread_id);
-  if (!queue || !queue->post(msg)) {
+  if (!queue) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
   }
-  return TRUE;
+  return post_to(*queue, msg);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -12,10 +13,15 @@
 #include "platform/machine/scoped_handle.h"
 #include "platform/user32/user.h"
 #include "platform/user32/user_frame.h"
+#include "platform/user32/user_intake.h"
 
 namespace platform::user {
 
 class ThreadQueue;
+
+// As many posted messages as a queue holds on Windows unless the registry says otherwise
+// (USERPostMessageLimit); a post beyond them fails.
+inline constexpr std::size_t kMaxPosted = 10000;
 
 // A message sent to a window of another thread; the sender waits until the window's thread
 // has run the procedure (or found the window gone).
@@ -33,10 +39,12 @@ class SentMessage {
   std::vector<BYTE> bytes;
 
   // A message from another process answers its peer from here, on the window's thread, so the
-  // answer is out before that thread can return from GetMessageA and end the process.
-  void answer_on(int connection, const FrameHeader& request) {
-    connection_ = connection;
+  // answer is out before that thread can return from GetMessageA and end the process. The
+  // connection and what its frame holds are given up with the answer.
+  void answer_on(ScopedFd connection, const FrameHeader& request, IntakeCharge charge) {
+    connection_ = std::move(connection);
     request_ = request;
+    charge_ = std::move(charge);
   }
 
   void complete(bool delivered, LRESULT result);
@@ -53,9 +61,12 @@ class SentMessage {
   bool delivered_ = false;
   LRESULT result_ = 0;
   std::shared_ptr<ThreadQueue> waiter_;
-  int connection_ = -1;
+  ScopedFd connection_;
   FrameHeader request_{};
+  IntakeCharge charge_;
 };
+
+enum class PostOutcome { queued, closed, full };
 
 class ThreadQueue {
  public:
@@ -67,8 +78,9 @@ class ThreadQueue {
   DWORD thread_id() const { return thread_id_; }
   int wake_fd() const { return wake_.get(); }
 
-  // Any thread.
-  bool post(const MSG& msg);
+  // Any thread. A queue holds at most kMaxPosted posted messages. acknowledge, when given, runs
+  // once the message is in the queue and before the owner can take it out.
+  PostOutcome post(const MSG& msg, const std::function<void()>& acknowledge = {});
   bool send(std::shared_ptr<SentMessage> message);
   void post_quit(int exit_code);
   void wake();
@@ -103,8 +115,8 @@ std::shared_ptr<ThreadQueue> find_queue(DWORD thread_id);
 // incoming sent messages meanwhile (so two threads sending to each other do not deadlock).
 bool wait_serving(SentMessage& message, LRESULT* result);
 
-// Hands a request frame that a peer process sent to the window it names and answers the peer
-// on its connection; for a send, returns once the procedure has run.
-void deliver_from_peer(Frame& frame, int connection);
+// Hands a whole request frame that a peer process sent to the window it names. A post is
+// answered at once; a send is answered by the window's thread once the procedure has run.
+void deliver_from_peer(Frame frame, ScopedFd connection, IntakeCharge charge);
 
 }  // namespace platform::user

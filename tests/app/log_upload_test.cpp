@@ -16,6 +16,7 @@
 #include "tests/support/open_s3.h"
 #include "tests/support/process.h"
 #include "tests/support/temp_machine.h"
+#include "tests/support/wide.h"
 
 namespace {
 
@@ -118,6 +119,36 @@ TEST_F(ControllerLogUploadTest, RegistryIdWithoutItsNulNamesTheObject) {
   ASSERT_TRUE(PostMessageA(window, WM_USER + 1401, 0, 0));
   ASSERT_TRUE(wait_for([&] { return count(debug_channel(), "upload done\n") == 1; }));
   EXPECT_EQ(s3_.keys(), "REG-42/OFFICE-PC3_03030.zip\n");
+}
+
+// A file of the log folder whose name the ANSI code page cannot hold (a Unicode program wrote
+// it) used to fail the copy step of every run. Both runs now upload the rest of the folder; the
+// zip writer leaves that one file out, as it leaves out any file it cannot open, and the
+// staging folder goes, the file with it.
+TEST_F(ControllerLogUploadTest, AFileTheCodePageCannotNameLeavesTheRestUploaded) {
+  const WCHAR* unicode = TX_WIDE("C:\\talvex\\log\\l\u00f6g-\u0e01.log");
+  machine_.write_file("C:\\talvex\\log\\app.log", "another program's log\r\n");
+  HANDLE file = CreateFileW(unicode, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  CloseHandle(file);
+  HWND window = start("66660001", "3030");
+  ASSERT_NE(window, nullptr);
+  for (std::size_t run = 1; run <= 2; ++run) {
+    ASSERT_TRUE(PostMessageA(window, WM_USER + 1401, 0, 0));
+    ASSERT_TRUE(wait_for([&] { return count(debug_channel(), "upload done\n") == run; })) << log();
+    std::istringstream names(s3_.archive_names("66660001/OFFICE-PC3_03030.zip", scratch()));
+    std::set<std::string> seen;
+    for (std::string name; std::getline(names, name);) seen.insert(name);
+    EXPECT_TRUE(seen.count("bulogzip\\app.log")) << run;
+    EXPECT_TRUE(seen.count("bulogzip\\conlog\\")) << run;
+    for (const auto& name : seen) {
+      EXPECT_TRUE(name == "bulogzip\\" || name == "bulogzip\\app.log" || name.rfind("bulogzip\\conlog\\", 0) == 0)
+          << name;
+    }
+  }
+  EXPECT_EQ(log().find("Failed Copy Dir"), std::string::npos) << log();
+  EXPECT_TRUE(wait_for([&] { return !machine_.exists("C:\\talvex\\bulogzip"); }));
+  EXPECT_NE(GetFileAttributesW(unicode), INVALID_FILE_ATTRIBUTES);
 }
 
 }  // namespace

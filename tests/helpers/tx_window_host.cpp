@@ -5,10 +5,14 @@
 //   sent|posted MSG WPARAM LPARAM     messages from WM_USER up; the result is wParam * 2 + lParam
 //   copydata DWDATA CBDATA data|null  the result is the FNV-1a hash of the cbData bytes, -1 for NULL
 //   command ID                        WM_COMMAND; the result is ID + 1000
+//   settext copy|address TEXT         WM_SETTEXT, whose TEXT is the hex address the sender kept
+//                                     it at: "address" when lParam is that address; then handed
+//                                     to DefWindowProcW
 //   close                             WM_CLOSE, handed to DefWindowProcW
 // The exit code is the WM_QUIT message's wParam.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/win32.h"
@@ -46,6 +50,16 @@ LRESULT CALLBACK HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       std::fprintf(g_log, "command %u\n", static_cast<unsigned>(LOWORD(wParam)));
       std::fflush(g_log);
       return LOWORD(wParam) + 1000;
+    case WM_SETTEXT: {
+      std::string text;
+      for (const auto* c = reinterpret_cast<const WCHAR*>(lParam); c && *c && text.size() < 32; ++c) {
+        text += static_cast<char>(*c);
+      }
+      bool address = std::strtoull(text.c_str(), nullptr, 16) == static_cast<unsigned long long>(lParam);
+      std::fprintf(g_log, "settext %s %s\n", address ? "address" : "copy", text.c_str());
+      std::fflush(g_log);
+      break;
+    }
     case WM_CLOSE:
       std::fprintf(g_log, "close\n");
       std::fflush(g_log);

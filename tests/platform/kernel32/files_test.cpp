@@ -9,6 +9,7 @@
 
 #include "platform/win32.h"
 #include "tests/support/temp_machine.h"
+#include "tests/support/wide.h"
 
 namespace {
 
@@ -198,6 +199,74 @@ TEST(Find, WildcardsDotEntriesAndErrors) {
   EXPECT_EQ(data.nFileSizeLow, 2u);
   EXPECT_EQ(data.dwFileAttributes, static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE));
   FindClose(find);
+}
+
+std::vector<std::basic_string<WCHAR>> list_wide(const WCHAR* pattern) {
+  std::vector<std::basic_string<WCHAR>> names;
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirstFileW(pattern, &data);
+  if (find == INVALID_HANDLE_VALUE) return names;
+  do {
+    names.emplace_back(data.cFileName);
+  } while (FindNextFileW(find, &data));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_MORE_FILES));
+  FindClose(find);
+  return names;
+}
+
+// The "W" calls reach every name, also one that a Unicode program writes and that the ANSI code
+// page (949) cannot hold: e-acute, o-umlaut and a Thai letter are not in it. A name listed by
+// FindFirstFileA for such a file cannot name it (Windows substitutes what the code page lacks).
+TEST(WideNames, FilesAndFoldersTheCodePageCannotHold) {
+  txtest::TempMachine machine;
+  using WideString = std::basic_string<WCHAR>;
+  const WideString folder = TX_WIDE("C:\\w\u00e9-\u0e01");
+  const WideString name = TX_WIDE("l\u00f6g-\u0e01.txt");
+  const WideString file = folder + TX_WIDE("\\") + name;
+  SetLastError(kSentinel);
+  EXPECT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+  EXPECT_FALSE(CreateDirectoryW(folder.c_str(), nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+  EXPECT_EQ(GetFileAttributesW(folder.c_str()) & FILE_ATTRIBUTE_DIRECTORY, static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
+
+  auto make = [](const WideString& path) {
+    HANDLE made = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD written = 0;
+    EXPECT_TRUE(WriteFile(made, "wide", 4, &written, nullptr));
+    return made != INVALID_HANDLE_VALUE && CloseHandle(made);
+  };
+  ASSERT_TRUE(make(file));
+  DWORD done = 0;
+  HANDLE handle =
+      CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+  char bytes[8] = {};
+  EXPECT_TRUE(ReadFile(handle, bytes, sizeof bytes, &done, nullptr));
+  EXPECT_EQ(std::string(bytes, done), "wide");
+  CloseHandle(handle);
+
+  using Names = std::vector<WideString>;
+  EXPECT_EQ(list_wide((folder + TX_WIDE("\\*")).c_str()), (Names{TX_WIDE("."), TX_WIDE(".."), name}));
+  // '?' stands for one character: the o-umlaut.
+  EXPECT_EQ(list_wide((folder + TX_WIDE("\\L?G-*")).c_str()), (Names{name}));
+
+  // The narrow listing gives a name for it that opens nothing.
+  machine.write_file("C:\\plain\\a.txt", "a");
+  ASSERT_TRUE(make(TX_WIDE("C:\\plain\\") + name));
+  std::vector<std::string> narrow = list("C:\\plain\\*.txt");
+  ASSERT_EQ(narrow.size(), 2u);
+  const std::string& substituted = narrow[0] == "a.txt" ? narrow[1] : narrow[0];
+  EXPECT_EQ(CreateFileA(("C:\\plain\\" + substituted).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr),
+            INVALID_HANDLE_VALUE)
+      << substituted;
+
+  EXPECT_TRUE(DeleteFileW(file.c_str()));
+  SetLastError(kSentinel);
+  EXPECT_EQ(GetFileAttributesW(file.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  EXPECT_TRUE(RemoveDirectoryW(folder.c_str()));
+  EXPECT_EQ(GetFileAttributesW(folder.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 }  // namespace

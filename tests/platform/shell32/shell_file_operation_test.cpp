@@ -10,6 +10,7 @@
 #include "platform/win32.h"
 #include "tests/platform/shell32/shell_error_codes.h"
 #include "tests/support/temp_machine.h"
+#include "tests/support/wide.h"
 
 namespace {
 
@@ -101,6 +102,51 @@ TEST_F(ShellFileOperationTest, DestinationsForEachKindOfSource) {
 
 // CopyFile keeps the last-write time ("CopyFile" on learn.microsoft.com: "File attributes for
 // the existing file are copied to the new file"; the write time is kept, as Explorer shows).
+// Names a Unicode program may write that the ANSI code page (949) cannot hold: e-acute,
+// o-umlaut and a Thai letter are not in it.
+#define TX_WIDE_NAME_FOLDER "w\u00e9-\u0e01"
+#define TX_WIDE_NAME_FILE "l\u00f6g-\u0e01.log"
+
+// Writes a file by its wide name, as a Unicode program does.
+void write_wide(const WCHAR* path, const std::string& bytes) {
+  HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE) << GetLastError();
+  DWORD written = 0;
+  EXPECT_TRUE(WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
+  CloseHandle(file);
+}
+
+// A file's bytes read by its wide name; empty when it cannot be opened.
+std::string read_wide(const WCHAR* path) {
+  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return {};
+  char buffer[256];
+  DWORD read = 0;
+  ReadFile(file, buffer, sizeof buffer, &read, nullptr);
+  CloseHandle(file);
+  return std::string(buffer, read);
+}
+
+// The ANSI call converts its lists; the shell then copies every file by its wide name, so a file
+// whose name the ANSI code page cannot hold is copied like the others, in a folder of such a
+// name too, and deleted with its folder (WIN32-NOTES: SHFileOperationA).
+TEST_F(ShellFileOperationTest, NamesTheCodePageCannotHoldAreCopiedAndDeleted) {
+  ASSERT_TRUE(CreateDirectoryW(TX_WIDE("C:\\src\\" TX_WIDE_NAME_FOLDER), nullptr));
+  write_wide(TX_WIDE("C:\\src\\" TX_WIDE_NAME_FILE), "unicode");
+  write_wide(TX_WIDE("C:\\src\\" TX_WIDE_NAME_FOLDER "\\" TX_WIDE_NAME_FILE), "deeper");
+  Outcome out = copy(list({"C:\\src\\*.*"}), list({"C:\\dst"}));
+  EXPECT_EQ(out.result, 0);
+  EXPECT_FALSE(out.aborted);
+  EXPECT_EQ(read_wide(TX_WIDE("C:\\dst\\" TX_WIDE_NAME_FILE)), "unicode");
+  EXPECT_EQ(read_wide(TX_WIDE("C:\\dst\\" TX_WIDE_NAME_FOLDER "\\" TX_WIDE_NAME_FILE)), "deeper");
+  EXPECT_EQ(machine_.read_file("C:\\dst\\a.txt"), "alpha");
+  EXPECT_EQ(machine_.read_file("C:\\dst\\sub\\deeper\\c.txt"), "charlie");
+
+  EXPECT_EQ(remove(list({"C:\\dst"})).result, 0);
+  EXPECT_EQ(GetFileAttributesW(TX_WIDE("C:\\dst")), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(read_wide(TX_WIDE("C:\\src\\" TX_WIDE_NAME_FILE)), "unicode");
+}
+
 TEST_F(ShellFileOperationTest, CopyKeepsTheLastWriteTime) {
   const txtest::TempMachine::Time time{978307200, 123456700};  // 2001-01-01
   machine_.set_write_time("C:\\src\\sub\\b.txt", time);

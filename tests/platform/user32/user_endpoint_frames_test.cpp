@@ -1,6 +1,6 @@
 // This layer's window endpoint (platform/user32/user_frame.h) against peers that break its
-// frames: garbage, a cut header, a cut payload, an oversized one, a stalled sender. None may
-// stop the receiver from serving the next message. The endpoint is this layer's own
+// frames: garbage, a cut header, a cut payload, an oversized one, a stalled sender, pointer
+// messages with made-up addresses. None may stop the receiver from serving the next message. The endpoint is this layer's own
 // machinery (Windows has no such socket), so these cases are built for POSIX alone.
 // @posix-only-file: broken frames sent straight to this layer's window endpoint, a socket Windows
 //     does not have
@@ -77,6 +77,69 @@ TEST_F(UserEndpointFrames, GarbageAndBrokenFramesDoNotStopTheReceiver) {
   EXPECT_EQ(SendMessageA(window_, WM_USER + 1, 20, 2), 42);
   ::close(stalled);
   close_host();
+  EXPECT_EQ(log_lines(), (std::vector<std::string>{"sent 1025 20 2", "close"}));
+}
+
+// Pointer messages with addresses a peer made up, as a buggy or hostile program of the same
+// user might send them past the layer's own senders: each is answered "not carried" and never
+// reaches the procedure, whose default would read the address. The layer's own senders refuse
+// them before they leave.
+TEST_F(UserEndpointFrames, PointerMessagesWithMadeUpAddressesNeverReachTheProcedure) {
+  using platform::user::FrameKind;
+  using platform::user::FrameStatus;
+  const struct {
+    UINT message;
+    FrameKind kind;
+  } frames[] = {{WM_NCCREATE, FrameKind::send}, {WM_NCCREATE, FrameKind::post}, {WM_CREATE, FrameKind::send},
+                {WM_SETTEXT, FrameKind::send},  {WM_SETTEXT, FrameKind::post},  {WM_GETTEXT, FrameKind::send}};
+  for (const auto& frame : frames) {
+    for (std::int64_t address : {std::int64_t{0x1234}, std::int64_t{-8}, std::int64_t{0x7fff00000000}}) {
+      auto header = platform::user::make_header(frame.kind, reinterpret_cast<std::uintptr_t>(window_), frame.message);
+      header.wparam = 64;
+      header.value = address;
+      int peer = connect_raw();
+      ASSERT_EQ(::write(peer, &header, sizeof header), static_cast<ssize_t>(sizeof header));
+      platform::user::FrameHeader reply{};
+      ASSERT_EQ(::read(peer, &reply, sizeof reply), static_cast<ssize_t>(sizeof reply)) << frame.message;
+      EXPECT_EQ(reply.status, static_cast<std::uint32_t>(FrameStatus::not_carried)) << frame.message;
+      ::close(peer);
+    }
+  }
+  SetLastError(0xDEAD);
+  EXPECT_EQ(SendMessageA(window_, WM_NCCREATE, 0, 0x1234), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_MESSAGE));
+  SetLastError(0xDEAD);
+  EXPECT_FALSE(PostMessageA(window_, WM_NCCREATE, 0, 0x1234));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MESSAGE_SYNC_ONLY));
+  EXPECT_EQ(SendMessageA(window_, WM_USER + 1, 20, 2), 42);
+  EXPECT_EQ(close_host(), 0);
+  EXPECT_EQ(log_lines(), (std::vector<std::string>{"sent 1025 20 2", "close"}));
+}
+
+// A frame that is not whole soon after its connection is answered "expired" and closed: half a
+// header, and a header whose payload stops after three bytes. The window keeps serving.
+TEST_F(UserEndpointFrames, FramesNotWholeInTimeAreAnsweredExpired) {
+  auto copy = platform::user::make_header(platform::user::FrameKind::send,
+                                          reinterpret_cast<std::uintptr_t>(window_), WM_COPYDATA);
+  copy.data_size = copy.payload_size = 1000;
+  int half = connect_raw();
+  ASSERT_EQ(::write(half, &copy, sizeof copy / 2), static_cast<ssize_t>(sizeof copy / 2));
+  int cut = connect_raw();
+  ASSERT_EQ(::write(cut, &copy, sizeof copy), static_cast<ssize_t>(sizeof copy));
+  ASSERT_EQ(::write(cut, "abc", 3), 3);
+  EXPECT_EQ(SendMessageA(window_, WM_USER + 1, 20, 2), 42);
+  for (int peer : {half, cut}) {
+    // A generous wait: the endpoint's deadline is far shorter.
+    timeval wait{30, 0};
+    ::setsockopt(peer, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    platform::user::FrameHeader reply{};
+    ASSERT_EQ(::read(peer, &reply, sizeof reply), static_cast<ssize_t>(sizeof reply));
+    EXPECT_EQ(reply.status, static_cast<std::uint32_t>(platform::user::FrameStatus::expired));
+    char more;
+    EXPECT_EQ(::read(peer, &more, 1), 0);  // and closed
+    ::close(peer);
+  }
+  EXPECT_EQ(close_host(), 0);
   EXPECT_EQ(log_lines(), (std::vector<std::string>{"sent 1025 20 2", "close"}));
 }
 

@@ -2,11 +2,12 @@
 // (tests/helpers/tx_window_host.cpp). Expected values: learn.microsoft.com, SendMessageA
 // ("the sending thread is blocked until the receiving thread processes the message"; incoming
 // sent messages are processed inside GetMessage), PostMessageA, WM_COPYDATA ("the receiving
-// application gets cbData bytes"), FindWindowA, System Error Codes (1400).
+// application gets cbData bytes"), FindWindowA, System Error Codes (1400, 1159, 1002).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -102,6 +103,82 @@ TEST_F(UserProcess, CopyDataCarriesExactlyCbDataBytes) {
   ASSERT_EQ(lines.size(), std::size(cases) + 1);
   for (std::size_t i = 0; i < std::size(cases); ++i) EXPECT_TRUE(matches(lines[i], cases[i].line)) << lines[i];
   EXPECT_EQ(lines.back(), "close");
+}
+
+// PostMessageA's Remarks: a message below WM_USER whose parameters include pointers cannot be
+// posted ("the operation will fail"), whatever window or queue it is posted to; System Error
+// Codes: 1159 ERROR_MESSAGE_SYNC_ONLY, "the message can be used only with synchronous
+// operations". Messages of plain numbers below WM_USER are posted as ever.
+TEST_F(UserProcess, PointerMessagesCannotBePosted) {
+  WCHAR text[] = TX_WIDE("title");
+  WCHAR buffer[64] = {};
+  // Room for the largest of the structures these messages point to.
+  alignas(8) BYTE block[256] = {};
+  COPYDATASTRUCT copy{1, sizeof text, text};
+  const auto at = [](const void* pointer) { return reinterpret_cast<LPARAM>(pointer); };
+  const struct {
+    const char* name;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+  } cases[] = {
+      {"WM_CREATE", WM_CREATE, 0, at(block)},
+      {"WM_SETTEXT", WM_SETTEXT, 0, at(text)},
+      {"WM_GETTEXT", WM_GETTEXT, 64, at(buffer)},
+      {"WM_GETMINMAXINFO", WM_GETMINMAXINFO, 0, at(block)},
+      {"WM_DRAWITEM", WM_DRAWITEM, 0, at(block)},
+      {"WM_MEASUREITEM", WM_MEASUREITEM, 0, at(block)},
+      {"WM_COMPAREITEM", WM_COMPAREITEM, 0, at(block)},
+      {"WM_WINDOWPOSCHANGING", WM_WINDOWPOSCHANGING, 0, at(block)},
+      {"WM_WINDOWPOSCHANGED", WM_WINDOWPOSCHANGED, 0, at(block)},
+      {"WM_COPYDATA", WM_COPYDATA, 0, at(&copy)},
+      {"WM_HELP", WM_HELP, 0, at(block)},
+      {"WM_STYLECHANGED", WM_STYLECHANGED, static_cast<WPARAM>(-16), at(block)},
+      {"WM_NCCREATE", WM_NCCREATE, 0, at(block)},
+      {"WM_NCCALCSIZE", WM_NCCALCSIZE, 0, at(block)},
+      {"WM_SIZING", WM_SIZING, 1, at(block)},
+      {"WM_DEVICECHANGE arrival", WM_DEVICECHANGE, 0x8000, at(block)},
+  };
+  for (const auto& c : cases) {
+    for (HWND target : {window_, static_cast<HWND>(nullptr)}) {
+      SetLastError(0xDEAD);
+      EXPECT_FALSE(PostMessageW(target, c.message, c.wParam, c.lParam)) << c.name;
+      EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MESSAGE_SYNC_ONLY)) << c.name << (target ? "" : " to the thread");
+    }
+  }
+  MSG left;
+  EXPECT_FALSE(PeekMessageA(&left, nullptr, 0, 0, PM_REMOVE));  // nothing reached the thread's queue
+  EXPECT_TRUE(PostMessageA(window_, WM_USER + 2, 5, 6));
+  for (int i = 0; i < 1000 && log_lines().empty(); ++i) Sleep(10);
+  EXPECT_EQ(close_host(), 0);
+  EXPECT_EQ(log_lines(), (std::vector<std::string>{"posted 1026 5 6", "close"}));
+}
+
+// SendMessage's Remarks: the system marshals the system messages (below WM_USER) between
+// processes, and it knows which ones it cannot marshal and refuses them; either way the
+// receiver never works on an address of the sender's. This layer marshals WM_COPYDATA alone and
+// refuses WM_SETTEXT with ERROR_INVALID_MESSAGE (1002, "the window cannot act on the sent
+// message"), nothing having run; Windows hands the receiver a copy of the text, which
+// DefWindowProcW makes the title. Both are accepted; the sender's address never is.
+TEST_F(UserProcess, ASentTextNeverArrivesAsTheSendersAddress) {
+  WCHAR text[32] = {};
+  char hex[32];
+  std::snprintf(hex, sizeof hex, "%llx", static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(text)));
+  for (std::size_t i = 0; hex[i]; ++i) text[i] = static_cast<WCHAR>(hex[i]);
+  SetLastError(0xDEAD);
+  LRESULT answer = SendMessageW(window_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+  DWORD error = GetLastError();
+  HWND retitled = FindWindowA(kClass, hex);
+  EXPECT_EQ(close_host(), 0);
+  auto lines = log_lines();
+  if (answer != 0) {
+    EXPECT_EQ(lines, (std::vector<std::string>{std::string("settext copy ") + hex, "close"}));
+    EXPECT_EQ(retitled, window_);
+  } else {
+    EXPECT_EQ(error, static_cast<DWORD>(ERROR_INVALID_MESSAGE));
+    EXPECT_EQ(lines, (std::vector<std::string>{"close"}));
+    EXPECT_EQ(retitled, nullptr);
+  }
 }
 
 TEST_F(UserProcess, FindWindowMatchesClassOrTitleAcrossProcesses) {

@@ -92,6 +92,35 @@ TEST_F(UserQueue, PostingCopyDataIsRefused) {
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MESSAGE_SYNC_ONLY));
 }
 
+// PostMessageA's Remarks: a queue holds 10,000 posted messages (USERPostMessageLimit's default)
+// and a post beyond them fails, ERROR_NOT_ENOUGH_QUOTA (1816) as the last error. Taking one out
+// makes room for one.
+// @wine-divergence
+//   windows: a queue holds 10,000 posted messages; a post beyond them fails with
+//     ERROR_NOT_ENOUGH_QUOTA
+//   source: learn.microsoft.com/windows/win32/api/winuser/nf-winuser-postmessagea (Return value, Remarks)
+//   wine: posts beyond 10,000 succeed
+TEST_F(UserQueue, AQueueHoldsTenThousandPostedMessages) {
+  constexpr WPARAM kLimit = 10000;
+  for (WPARAM i = 0; i < kLimit; ++i) ASSERT_TRUE(PostMessageA(window_, WM_USER + 1, i, 0)) << i;
+  SetLastError(0xDEAD);
+  EXPECT_FALSE(PostMessageA(window_, WM_USER + 1, kLimit, 0));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_QUOTA));
+  EXPECT_FALSE(PostMessageA(nullptr, WM_USER + 2, 0, 0));  // the thread's queue is the same queue
+  MSG msg;
+  ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(msg.wParam, 0u);
+  EXPECT_TRUE(PostMessageA(window_, WM_USER + 1, kLimit + 1, 0));
+  WPARAM last = 0;
+  std::size_t taken = 1;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    last = msg.wParam;
+    ++taken;
+  }
+  EXPECT_EQ(taken, kLimit + 1);
+  EXPECT_EQ(last, kLimit + 1);
+}
+
 DWORD WINAPI SendFromOtherThread(LPVOID parameter) {
   auto window = static_cast<HWND>(parameter);
   LRESULT result = SendMessageA(window, WM_USER + 4, 5, 1);

@@ -95,6 +95,18 @@ TEST_F(Txsend, RequestsFromStandardInputAreAnsweredLineByLine) {
   EXPECT_EQ(result.output, fnv1a(std::string("a b\0\0", 5)) + "\ntxsend: not a request: frob\nerror\n1104\n");
 }
 
+// A message that is not delivered to a window that is there says why, not that the window is
+// missing: a pointer message posted (PostMessageA: ERROR_MESSAGE_SYNC_ONLY, even with NULL
+// parameters).
+TEST_F(Txsend, AnUndeliveredMessageSaysWhy) {
+  auto result = txsend({"post", "12"});  // WM_SETTEXT
+  EXPECT_EQ(result.exit_code, 2);
+  EXPECT_NE(result.output.find("can only be sent, not posted (error 1159)"), std::string::npos) << result.output;
+  EXPECT_EQ(result.output.find("is it running"), std::string::npos) << result.output;
+  EXPECT_EQ(close_host(), 0);
+  EXPECT_EQ(log_lines(), (std::vector<std::string>{"close"}));
+}
+
 TEST_F(Txsend, CloseEndsTheWindowAndAMissingWindowIsStatusTwo) {
   auto closed = txsend({"close"});
   EXPECT_EQ(closed.exit_code, 0) << closed.output;
