@@ -15,6 +15,19 @@ namespace {
 // threads never meet at the exclusive open below.
 SRWLOCK g_srwLogFile = SRWLOCK_INIT;
 
+// Holds an SRW lock exclusively for as long as it lives, so that however its scope is left
+// (an exception from the POSIX build's path mapping included) the lock is released.
+class CExclusiveLock {
+ public:
+  explicit CExclusiveLock(SRWLOCK& lock) : m_lock(lock) { AcquireSRWLockExclusive(&m_lock); }
+  ~CExclusiveLock() { ReleaseSRWLockExclusive(&m_lock); }
+  CExclusiveLock(const CExclusiveLock&) = delete;
+  CExclusiveLock& operator=(const CExclusiveLock&) = delete;
+
+ private:
+  SRWLOCK& m_lock;
+};
+
 const int kDeleteAttempts = 4;
 const DWORD kDeleteRetryDelayMs = 50;
 
@@ -65,6 +78,36 @@ void DiscardOversizedFile(const char* path) {
   }
 }
 
+// The debugger's record: no date, no file.
+void WriteDebuggerRecord(const char* tag, DWORD threadId, int line, const char* message) {
+  char record[LOG_MESSAGE_MAX];
+  int head = snprintf(record, sizeof record, "[%s%s][%d][%d] ", g_szLogPrefix, tag, static_cast<int>(threadId), line);
+  FinishRecord(record, head < 0 ? 0 : static_cast<size_t>(head), message);
+  OutputDebugStringA(record);
+}
+
+void WriteFileRecord(const char* tag, DWORD threadId, int line, const char* message) {
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  char path[MAX_PATH];
+  int pathLength = snprintf(path, sizeof path, "%s\\Log_%02d.log", g_szLogFolder, now.wDay);
+  if (pathLength < 0 || static_cast<size_t>(pathLength) >= sizeof path) return;  // would name another file
+
+  char record[LOG_MESSAGE_MAX];
+  int head = snprintf(record, sizeof record, "[%04d/%02d/%02d %02d:%02d:%02d.%03d][%s%s][%d][%d] ", now.wYear,
+                      now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond, now.wMilliseconds, g_szLogPrefix,
+                      tag, static_cast<int>(threadId), line);
+  size_t length = FinishRecord(record, head < 0 ? 0 : static_cast<size_t>(head), message);
+
+  CExclusiveLock lock(g_srwLogFile);
+  if (InterlockedExchange(&g_bLogFirstWrite, 0) != 0) DiscardOversizedFile(path);
+  FILE* file = OpenForRecord(path);
+  if (file) {
+    fwrite(record, 1, length, file);
+    fclose(file);
+  }
+}
+
 }  // namespace
 
 int WriteLog(DWORD level, const char* tag, DWORD threadId, int line, const char* format, ...) {
@@ -77,33 +120,16 @@ int WriteLog(DWORD level, const char* tag, DWORD threadId, int line, const char*
   va_end(args);
   if (formatted < 0) message[0] = '\0';
 
-  char record[LOG_MESSAGE_MAX];
-  if ((g_nLogLevel & LOG_TO_FILE) == 0) {
-    int head = snprintf(record, sizeof record, "[%s%s][%d][%d] ", g_szLogPrefix, tag, static_cast<int>(threadId),
-                        line);
-    FinishRecord(record, head < 0 ? 0 : static_cast<size_t>(head), message);
-    OutputDebugStringA(record);
-    return 0;
+  // On the POSIX build the layer maps paths into strings, so memory running out throws from
+  // inside the file and debugger calls. Nothing reaches the caller: the record is lost, as a
+  // record the file refuses is, and the lock's owner has let the lock go.
+  try {
+    if ((g_nLogLevel & LOG_TO_FILE) == 0) {
+      WriteDebuggerRecord(tag, threadId, line, message);
+    } else {
+      WriteFileRecord(tag, threadId, line, message);
+    }
+  } catch (...) {
   }
-
-  SYSTEMTIME now;
-  GetLocalTime(&now);
-  char path[MAX_PATH];
-  int pathLength = snprintf(path, sizeof path, "%s\\Log_%02d.log", g_szLogFolder, now.wDay);
-  if (pathLength < 0 || static_cast<size_t>(pathLength) >= sizeof path) return 0;  // would name another file
-
-  int head = snprintf(record, sizeof record, "[%04d/%02d/%02d %02d:%02d:%02d.%03d][%s%s][%d][%d] ", now.wYear,
-                      now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond, now.wMilliseconds, g_szLogPrefix,
-                      tag, static_cast<int>(threadId), line);
-  size_t length = FinishRecord(record, head < 0 ? 0 : static_cast<size_t>(head), message);
-
-  AcquireSRWLockExclusive(&g_srwLogFile);
-  if (InterlockedExchange(&g_bLogFirstWrite, 0) != 0) DiscardOversizedFile(path);
-  FILE* file = OpenForRecord(path);
-  if (file) {
-    fwrite(record, 1, length, file);
-    fclose(file);
-  }
-  ReleaseSRWLockExclusive(&g_srwLogFile);
   return 0;
 }
