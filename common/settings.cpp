@@ -87,8 +87,9 @@ int CreateDirectoryPath(const char* path) {
       bCalled = true;
     }
   }
-  // A path too long for the work buffer, or one without any separator, creates nothing and
-  // fails, so the answer never depends on an earlier call's error state.
+  // A path too long for the work buffer fails, though the folders within its first 259
+  // characters were made on the way; one without any separator creates nothing and fails.
+  // Either way the answer never depends on an earlier call's error state.
   if (path[i] != '\0' || !bCalled) return 0;
   if (bLastResult) return 1;
   return GetLastError() == ERROR_ALREADY_EXISTS ? 1 : 0;
