@@ -65,13 +65,26 @@ size_t FinishRecord(char* record, size_t headLength, const char* message) {
   return headLength + messageLength + 2;
 }
 
+// The file's size as the whole 64-bit number: ftell's long is 32 bits on both Windows builds,
+// so it could not measure a file of 2 GiB or more, and such a file would never be discarded.
+// The open shares read access only, as the runtime's "rb" open with _SH_DENYWR does. False
+// when the file cannot be opened or measured.
+bool MeasureFile(const char* path, ULONGLONG& size) {
+  HANDLE hFile = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+  if (hFile == INVALID_HANDLE_VALUE) return false;
+  DWORD high = 0;
+  // A low part of 0xFFFFFFFF is a size like any other unless the call set an error.
+  SetLastError(ERROR_SUCCESS);
+  DWORD low = GetFileSize(hFile, &high);
+  bool measured = low != INVALID_FILE_SIZE || GetLastError() == ERROR_SUCCESS;
+  CloseHandle(hFile);
+  size = (static_cast<ULONGLONG>(high) << 32) | low;
+  return measured;
+}
+
 void DiscardOversizedFile(const char* path) {
-  FILE* file = _fsopen(path, "rb", _SH_DENYWR);
-  if (!file) return;
-  long size = 0;
-  if (fseek(file, 0, SEEK_END) == 0) size = ftell(file);
-  fclose(file);
-  if (size < LOG_ROTATE_SIZE) return;
+  ULONGLONG size = 0;
+  if (!MeasureFile(path, size) || size < static_cast<ULONGLONG>(LOG_ROTATE_SIZE)) return;
   for (int attempt = 0; attempt < kDeleteAttempts; ++attempt) {
     if (DeleteFileA(path)) return;
     if (attempt + 1 < kDeleteAttempts) Sleep(kDeleteRetryDelayMs);

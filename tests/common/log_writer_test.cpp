@@ -1,6 +1,7 @@
 // The log writer, through real writer processes. Writers run under faketime where the
 // result depends on the date, so the day's file name is known.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -126,6 +127,26 @@ TEST_F(LogWriterTest, FirstRecordDiscardsADaysFileOfThreeMegabytes) {
     } else {
       ASSERT_EQ(lines.size(), 1u) << "discarded; the record starts a new file";
     }
+  }
+}
+
+// The size is taken whole: a file of 2 GiB or more is discarded like any other from 3 MiB on,
+// whatever a 32-bit offset or the size's low 32 bits (100 for the second) would say. The files
+// are sparse, so they take no room on the disk.
+TEST_F(LogWriterTest, FirstRecordDiscardsADaysFileOfTwoGigabytesOrMore) {
+  for (std::uintmax_t size : {std::uintmax_t{1} << 31, (std::uintmax_t{1} << 32) + 100}) {
+    SCOPED_TRACE(size);
+    std::string host = machine_.host(day_file(7));
+    machine_.write_file(day_file(7), "old\r\n");
+    std::filesystem::resize_file(host, size);
+    struct stat st {};
+    ASSERT_EQ(::stat(host.c_str(), &st), 0);
+    if (st.st_blocks > 2048) GTEST_SKIP() << "this file system cannot make a sparse file";
+    write("0x1003F", 1);
+    ASSERT_LT(std::filesystem::file_size(host), 200u) << "kept";
+    auto lines = records(7);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].substr(0, 12), "[2026/03/07 ");
   }
 }
 
