@@ -10,6 +10,7 @@
 #include "actions/download.h"
 #include "common/install_paths.h"
 #include "common/log_writer.h"
+#include "common/path_parts.h"
 #include "res/resource_ids.h"
 
 namespace {
@@ -108,7 +109,11 @@ int CreateShortcut(LPCSTR pszTarget, LPCSTR pszLinkPath, LPCSTR pszIconPath, int
     memset(szDrive, 0, sizeof(szDrive));
     memset(szDir, 0, sizeof(szDir));
     memset(szExt, 0, sizeof(szExt));
-    _splitpath(pszLinkPath, szDrive, szDir, NULL, szExt);
+    // Measured first: a part too long for its buffer would end the process. Such a link path
+    // keeps an empty extension, which makes no shortcut.
+    if (SplitPathPartsFit(pszLinkPath, sizeof(szDrive), sizeof(szDir), 0, sizeof(szExt))) {
+      _splitpath(pszLinkPath, szDrive, szDir, NULL, szExt);
+    }
 
     IUnknown* pObject = NULL;
     if (strncmp(szExt, ".lnk", 4) == 0) {
