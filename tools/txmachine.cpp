@@ -9,9 +9,11 @@
 //   txmachine ini get KEY [--file PATH] [--section NAME] | ini delete KEY [...]
 //   txmachine lookup                            hospital identifier, chart code and log level
 //   txmachine path WINDOWS-PATH                 the host path that stands for a Windows path
+//   txmachine --help | -h | --version
 //
 // The machine folder is $TX_MACHINE, or ~/.txmachine. Texts on the command line and on
-// output are UTF-8; the machine stores them in its ANSI code page.
+// output are UTF-8; the machine stores them in its ANSI code page. Exit status: 0 done, 1 the
+// work failed, 2 wrong usage (with the usage on standard error).
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -273,12 +275,21 @@ constexpr const char* kUsage =
     "usage: txmachine init | show | lookup | path WINDOWS-PATH\n"
     "       txmachine reg set NAME dword|sz VALUE | reg get NAME | reg delete NAME\n"
     "       txmachine ini set KEY VALUE | ini get KEY | ini delete KEY   [--file PATH] [--section NAME]\n"
+    "       txmachine --help | --version\n"
     "The machine folder is $TX_MACHINE, or ~/.txmachine.\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (args.size() == 1 && args[0] == "--version") {
+    std::printf("txmachine %s\n", TX_VERSION);
+    return 0;
+  }
   try {
     return run(args);
   } catch (const UsageError& e) {

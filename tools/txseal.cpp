@@ -1,6 +1,7 @@
 // txseal: enciphers a deployment's upload credentials into the build's deployment values.
 //
 //   txseal KEY < credentials
+//   txseal --help | -h | --version
 //
 // KEY is the deployment's 16-byte credential key as 32 hexadecimal digits. Standard input
 // holds two lines: the access key ID, then the secret access key (on standard input so the
@@ -132,6 +133,7 @@ void PrintUsage(std::FILE* to) {
       "  KEY          the credential key, 32 hexadecimal digits\n"
       "  credentials  two lines: the access key ID (at most 31 bytes), then the secret\n"
       "               access key (at most 47 bytes)\n"
+      "       txseal --help | --version\n"
       "Prints the cmake options -DTX_CREDENTIAL_KEY_HEX, -DTX_ACCESS_KEY_CIPHER_HEX and\n"
       "-DTX_SECRET_KEY_CIPHER_HEX for these credentials.\n",
       to);
@@ -162,6 +164,10 @@ int Run(const std::string& keyText) {
 int main(int argc, char** argv) {
   if (argc == 2 && (std::string_view(argv[1]) == "-h" || std::string_view(argv[1]) == "--help")) {
     PrintUsage(stdout);
+    return 0;
+  }
+  if (argc == 2 && std::string_view(argv[1]) == "--version") {
+    std::printf("txseal %s\n", TX_VERSION);
     return 0;
   }
   if (argc != 2) {
