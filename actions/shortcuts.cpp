@@ -169,8 +169,10 @@ int ExtractResourceToFile() {
   // fopen's own sharing is _SH_DENYNO; _fsopen spells it out.
   FILE* pFile = _fsopen(g_szFaviconPath, "wb", _SH_DENYNO);
   if (pFile) {
-    fwrite(pBytes, dwSize, 1, pFile);
-    fclose(pFile);
+    bool bWritten = fwrite(pBytes, dwSize, 1, pFile) == 1;
+    if (fclose(pFile) != 0) bWritten = false;
+    // A cut icon (a full disk) is worse than none: the shortcut then shows the default icon.
+    if (!bWritten) DeleteFileA(g_szFaviconPath);
   }
   return 1;
 }
