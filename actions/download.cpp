@@ -23,7 +23,7 @@ const char g_szShortTempNameOther[] = "~ty.part";
 const DWORD g_dwReadSize = 10240;
 const int g_nMaxReads = 50000;
 // The file's own buffer gathers several reads into one write to the disk.
-const size_t g_nFileBuffer = 64 * 1024;
+const size_t g_nFileBuffer = static_cast<size_t>(64) * 1024;
 
 // Closes an Internet handle when the download leaves its scope.
 class CInternetHandle {
@@ -141,7 +141,8 @@ int DownloadUrlToFile(const char* pszUrl, const char* pszPath) {
   std::vector<char> fileBuffer(g_nFileBuffer);
   FILE* pFile = _fsopen(szTemp, "wb", _SH_DENYNO);
   if (!pFile) return 0;
-  setvbuf(pFile, fileBuffer.data(), _IOFBF, fileBuffer.size());
+  // Refused, the stream keeps a buffer of its own: the same bytes, in more writes.
+  (void)setvbuf(pFile, fileBuffer.data(), _IOFBF, fileBuffer.size());
   int nTotal = CopyBody(url.Get(), pFile, AnnouncedLength(url.Get()));
   if (fclose(pFile) != 0) nTotal = -1;
   // An empty body is no file worth keeping: an empty notice image would be shown, an empty

@@ -30,7 +30,8 @@ void RunUpdateJob(const CJobData& job) {
     return;
   }
   char szTarget[MAX_PATH];
-  snprintf(szTarget, sizeof szTarget, "%s\\%s%s", TX_INSTALL_ROOT, strFileName.c_str(), strExtension.c_str());
+  // SplitUpdateAddress has made sure the whole target fits.
+  (void)snprintf(szTarget, sizeof szTarget, "%s\\%s%s", TX_INSTALL_ROOT, strFileName.c_str(), strExtension.c_str());
   std::string strExecutable = strFileName + strExtension;
 
   if (IsProcessRunning(strExecutable.c_str())) {

@@ -60,6 +60,7 @@ size_t FinishRecord(char* record, size_t headLength, const char* message) {
   if (headLength > room) headLength = room;
   size_t messageLength = strlen(message);
   if (messageLength > room - headLength) messageLength = room - headLength;
+  // NOLINTNEXTLINE(bugprone-not-null-terminated-result): the line end and the terminator follow.
   memcpy(record + headLength, message, messageLength);
   memcpy(record + headLength + messageLength, "\r\n", 3);
   return headLength + messageLength + 2;
@@ -116,8 +117,9 @@ void WriteFileRecord(const char* tag, DWORD threadId, int line, const char* mess
   if (InterlockedExchange(&g_bLogFirstWrite, 0) != 0) DiscardOversizedFile(path);
   FILE* file = OpenForRecord(path);
   if (file) {
-    fwrite(record, 1, length, file);
-    fclose(file);
+    // A record the disk refuses is lost: the writer reports nothing about itself.
+    (void)fwrite(record, 1, length, file);
+    (void)fclose(file);
   }
 }
 

@@ -145,7 +145,7 @@ bool CZipper::AddDirectory(const char* path) {
   if (!relative) return false;
 
   char szEntryName[MAX_PATH + 1];
-  snprintf(szEntryName, sizeof szEntryName, "%s\\", relative);  // relative is under MAX_PATH
+  (void)snprintf(szEntryName, sizeof szEntryName, "%s\\", relative);  // relative is under MAX_PATH
   zip_fileinfo info;
   FillFileInfo(path, &info);
   if (OpenEntry(m_hArchive, szEntryName, &info) != ZIP_OK) m_bWriteFailed = true;

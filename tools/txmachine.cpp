@@ -131,8 +131,8 @@ std::optional<std::string> reg_describe(HKEY key, const std::string& name) {
     DWORD v = static_cast<DWORD>(data[0]) | static_cast<DWORD>(data[1]) << 8 | static_cast<DWORD>(data[2]) << 16 |
               static_cast<DWORD>(data[3]) << 24;
     char text[32];
-    std::snprintf(text, sizeof text, "dword %lu (0x%08lX)", static_cast<unsigned long>(v),
-                  static_cast<unsigned long>(v));
+    (void)std::snprintf(text, sizeof text, "dword %lu (0x%08lX)", static_cast<unsigned long>(v),
+                        static_cast<unsigned long>(v));
     return std::string(text);
   }
   if (type == REG_SZ || type == REG_EXPAND_SZ) {
@@ -141,7 +141,7 @@ std::optional<std::string> reg_describe(HKEY key, const std::string& name) {
   std::string hex = "type " + std::to_string(type) + " hex:";
   char byte[4];
   for (DWORD i = 0; i < size; ++i) {
-    std::snprintf(byte, sizeof byte, i ? ",%02x" : "%02x", data[i]);
+    (void)std::snprintf(byte, sizeof byte, i ? ",%02x" : "%02x", data[i]);
     hex += byte;
   }
   return hex;
@@ -238,7 +238,7 @@ int run(const std::vector<std::string>& args) {
       std::printf("%s\n", text->c_str());
     } else if (args[1] == "delete") {
       ScopedKey key = open_product_key(false);
-      LSTATUS status = key ? RegDeleteValueA(key.get(), name.c_str()) : ERROR_FILE_NOT_FOUND;
+      LSTATUS status = key ? RegDeleteValueA(key.get(), name.c_str()) : static_cast<LSTATUS>(ERROR_FILE_NOT_FOUND);
       if (status != ERROR_SUCCESS) throw Failure(windows_error("deleting the value", static_cast<DWORD>(status)));
     } else {
       throw UsageError("unknown reg command '" + args[1] + "'");
@@ -283,7 +283,7 @@ constexpr const char* kUsage =
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-    std::fputs(kUsage, stdout);
+    (void)std::fputs(kUsage, stdout);
     return 0;
   }
   if (args.size() == 1 && args[0] == "--version") {
@@ -293,10 +293,10 @@ int main(int argc, char** argv) {
   try {
     return run(args);
   } catch (const UsageError& e) {
-    std::fprintf(stderr, "txmachine: %s\n%s", e.what(), kUsage);
+    (void)std::fprintf(stderr, "txmachine: %s\n%s", e.what(), kUsage);
     return 2;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "txmachine: %s\n", e.what());
+    (void)std::fprintf(stderr, "txmachine: %s\n", e.what());
     return 1;
   }
 }

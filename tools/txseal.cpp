@@ -104,7 +104,7 @@ Bytes EncipherEcb(const Bytes& key, const Bytes& plain) {
       EVP_EncryptFinal_ex(context.get(), out.data() + written, &last) != 1) {
     throw std::runtime_error("OpenSSL could not encipher");
   }
-  out.resize(static_cast<std::size_t>(written + last));
+  out.resize(static_cast<std::size_t>(written) + static_cast<std::size_t>(last));
   return out;
 }
 
@@ -128,7 +128,7 @@ std::optional<std::string> ReadLine(std::istream& in) {
 }
 
 void PrintUsage(std::FILE* to) {
-  std::fputs(
+  (void)std::fputs(
       "usage: txseal KEY < credentials\n"
       "  KEY          the credential key, 32 hexadecimal digits\n"
       "  credentials  two lines: the access key ID (at most 31 bytes), then the secret\n"
@@ -177,7 +177,7 @@ int main(int argc, char** argv) {
   try {
     return Run(argv[1]);
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "txseal: %s\n", e.what());
+    (void)std::fprintf(stderr, "txseal: %s\n", e.what());
     return 1;
   }
 }

@@ -47,7 +47,7 @@ void put(char* out, std::string_view part) {
 // The runtime's handler of invalid parameters: one for the process, as the runtime keeps it.
 // The default ends the process, as the runtime's default does.
 void end_process_on_invalid_parameter(const wchar_t*, const wchar_t*, const wchar_t*, unsigned int, std::uintptr_t) {
-  std::fputs("invalid parameter passed to a C runtime function\n", stderr);
+  (void)std::fputs("invalid parameter passed to a C runtime function\n", stderr);
   std::abort();
 }
 

@@ -97,7 +97,7 @@ void AcquireSRWLockExclusive(PSRWLOCK lock) {
   // answers EDEADLK and the caller would go on without the lock, then release it for the
   // first acquisition too. The program ends here instead, so the fault shows where it is.
   if (pthread_rwlock_wrlock(&lock->lock) == EDEADLK) {
-    std::fputs("AcquireSRWLockExclusive: the calling thread already holds this lock\n", stderr);
+    (void)std::fputs("AcquireSRWLockExclusive: the calling thread already holds this lock\n", stderr);
     std::abort();
   }
 }
