@@ -14,10 +14,16 @@ const char g_szUserAgent[] = "txupdate";
 // S3 answers a missing or forbidden object with an XML document that holds this text.
 const char g_szErrorMarker[] = "<Error><Code>";
 const char g_szTempSuffix[] = ".part";
+// The temporary file of a target whose path leaves no room for the suffix (a path of 255 to
+// 259 characters): a short name in the target's own folder. Every folder the ANSI functions
+// can create (MAX_PATH - 12 characters at most) leaves room for it. The second name serves a
+// target that bears the first.
+const char g_szShortTempName[] = "~tx.part";
+const char g_szShortTempNameOther[] = "~ty.part";
 const DWORD g_dwReadSize = 10240;
 const int g_nMaxReads = 50000;
 // The file's own buffer gathers several reads into one write to the disk.
-const size_t g_nFileBuffer = 64 * 1024;
+const size_t g_nFileBuffer = static_cast<size_t>(64) * 1024;
 
 // Closes an Internet handle when the download leaves its scope.
 class CInternetHandle {
@@ -91,13 +97,40 @@ int CopyBody(HINTERNET hUrl, FILE* pFile, long long nAnnounced) {
   }
 }
 
+// ASCII letters alike in either case, as Windows compares these names.
+bool SameNameIgnoringCase(const char* pszA, const char* pszB) {
+  for (; *pszA && *pszB; ++pszA, ++pszB) {
+    char a = *pszA;
+    char b = *pszB;
+    if (a >= 'a' && a <= 'z') a = static_cast<char>(a - 'a' + 'A');
+    if (b >= 'a' && b <= 'z') b = static_cast<char>(b - 'a' + 'A');
+    if (a != b) return false;
+  }
+  return *pszA == *pszB;
+}
+
+// The temporary file for pszPath, in the same folder so that the final rename is atomic: the
+// target's path and ".part" when that fits MAX_PATH, the short name otherwise. False when the
+// target itself does not fit MAX_PATH or its folder leaves no room even for the short name.
+bool MakeTempPath(const char* pszPath, char (&szTemp)[MAX_PATH]) {
+  if (strnlen(pszPath, MAX_PATH) >= MAX_PATH) return false;
+  int nLength = snprintf(szTemp, sizeof(szTemp), "%s%s", pszPath, g_szTempSuffix);
+  if (nLength >= 0 && nLength < static_cast<int>(sizeof(szTemp))) return true;
+  const char* pszName = pszPath;
+  for (const char* p = pszPath; *p; ++p) {
+    if (*p == '\\' || *p == '/' || (p == pszPath + 1 && *p == ':')) pszName = p + 1;
+  }
+  const char* pszShort = SameNameIgnoringCase(pszName, g_szShortTempName) ? g_szShortTempNameOther : g_szShortTempName;
+  nLength = snprintf(szTemp, sizeof(szTemp), "%.*s%s", static_cast<int>(pszName - pszPath), pszPath, pszShort);
+  return nLength >= 0 && nLength < static_cast<int>(sizeof(szTemp));
+}
+
 }  // namespace
 
 int DownloadUrlToFile(const char* pszUrl, const char* pszPath) {
   if (!pszUrl || !pszPath) return 0;
   char szTemp[MAX_PATH];
-  int nTempLength = snprintf(szTemp, sizeof(szTemp), "%s%s", pszPath, g_szTempSuffix);
-  if (nTempLength < 0 || nTempLength >= static_cast<int>(sizeof(szTemp))) return 0;
+  if (!MakeTempPath(pszPath, szTemp)) return 0;
 
   CInternetHandle internet(InternetOpenA(g_szUserAgent, INTERNET_OPEN_TYPE_DIRECT, NULL, NULL, 0));
   if (!internet.Get()) return 0;
@@ -108,7 +141,8 @@ int DownloadUrlToFile(const char* pszUrl, const char* pszPath) {
   std::vector<char> fileBuffer(g_nFileBuffer);
   FILE* pFile = _fsopen(szTemp, "wb", _SH_DENYNO);
   if (!pFile) return 0;
-  setvbuf(pFile, fileBuffer.data(), _IOFBF, fileBuffer.size());
+  // Refused, the stream keeps a buffer of its own: the same bytes, in more writes.
+  (void)setvbuf(pFile, fileBuffer.data(), _IOFBF, fileBuffer.size());
   int nTotal = CopyBody(url.Get(), pFile, AnnouncedLength(url.Get()));
   if (fclose(pFile) != 0) nTotal = -1;
   // An empty body is no file worth keeping: an empty notice image would be shown, an empty

@@ -10,6 +10,7 @@
 #include "actions/download.h"
 #include "common/install_paths.h"
 #include "common/log_writer.h"
+#include "common/path_parts.h"
 #include "res/resource_ids.h"
 
 namespace {
@@ -108,7 +109,11 @@ int CreateShortcut(LPCSTR pszTarget, LPCSTR pszLinkPath, LPCSTR pszIconPath, int
     memset(szDrive, 0, sizeof(szDrive));
     memset(szDir, 0, sizeof(szDir));
     memset(szExt, 0, sizeof(szExt));
-    _splitpath(pszLinkPath, szDrive, szDir, NULL, szExt);
+    // Measured first: a part too long for its buffer would end the process. Such a link path
+    // keeps an empty extension, which makes no shortcut.
+    if (SplitPathPartsFit(pszLinkPath, sizeof(szDrive), sizeof(szDir), 0, sizeof(szExt))) {
+      _splitpath(pszLinkPath, szDrive, szDir, NULL, szExt);
+    }
 
     IUnknown* pObject = NULL;
     if (strncmp(szExt, ".lnk", 4) == 0) {
@@ -164,8 +169,10 @@ int ExtractResourceToFile() {
   // fopen's own sharing is _SH_DENYNO; _fsopen spells it out.
   FILE* pFile = _fsopen(g_szFaviconPath, "wb", _SH_DENYNO);
   if (pFile) {
-    fwrite(pBytes, dwSize, 1, pFile);
-    fclose(pFile);
+    bool bWritten = fwrite(pBytes, dwSize, 1, pFile) == 1;
+    if (fclose(pFile) != 0) bWritten = false;
+    // A cut icon (a full disk) is worse than none: the shortcut then shows the default icon.
+    if (!bWritten) DeleteFileA(g_szFaviconPath);
   }
   return 1;
 }

@@ -1,6 +1,9 @@
 #include "app/job_queue.h"
 
-std::deque<CJobData> g_jobQueue;
+// A static object, as the window and the worker share it before either runs. Should its first
+// allocation fail before the entry point, the process cannot start, as with any allocation
+// of start-up.
+std::deque<CJobData> g_jobQueue;  // NOLINT(cert-err58-cpp)
 CRITICAL_SECTION g_csJobQueue;
 
 CJobData& CJobData::operator=(const CJobData& other) {

@@ -84,6 +84,10 @@ bool CreateMainWindow(HINSTANCE hInstance) {
   if (!hThread) {
     WriteLog(LOG_LEVEL_ERROR, "ERR", GetCurrentThreadId(), __LINE__, "Failed Create Working Thread[%ld]",
              static_cast<long>(GetLastError()));
+  } else {
+    // The worker is never waited for: the single-instance mutex stays the one handle the
+    // process keeps, and closing this one leaves the running thread alone.
+    CloseHandle(hThread);
   }
   return true;
 }

@@ -17,8 +17,10 @@ int APIENTRY wWinMain(HINSTANCE hInstance, HINSTANCE, LPWSTR, int) {
   CreateDirectoryPath(szLogFolder);
   CreateDirectoryA(szLogFolder, NULL);
 
-  snprintf(g_szLogFolder, sizeof g_szLogFolder, "%s", szLogFolder);
-  snprintf(g_szLogPrefix, sizeof g_szLogPrefix, "%s", TX_LOG_PREFIX);
+  static_assert(sizeof szLogFolder <= sizeof g_szLogFolder && sizeof TX_LOG_PREFIX <= sizeof g_szLogPrefix,
+                "the configuration fits the log writer's buffers");
+  (void)snprintf(g_szLogFolder, sizeof g_szLogFolder, "%s", szLogFolder);
+  (void)snprintf(g_szLogPrefix, sizeof g_szLogPrefix, "%s", TX_LOG_PREFIX);
 
   DWORD nLevel = 0;
   ReadRegistryDword("level", nLevel);

@@ -10,6 +10,7 @@
 #include "app/job_queue.h"
 #include "common/install_paths.h"
 #include "common/log_writer.h"
+#include "common/path_parts.h"
 #include "common/settings.h"
 #include "logupload/log_uploader.h"
 
@@ -29,7 +30,8 @@ void RunUpdateJob(const CJobData& job) {
     return;
   }
   char szTarget[MAX_PATH];
-  snprintf(szTarget, sizeof szTarget, "%s\\%s%s", TX_INSTALL_ROOT, strFileName.c_str(), strExtension.c_str());
+  // SplitUpdateAddress has made sure the whole target fits.
+  (void)snprintf(szTarget, sizeof szTarget, "%s\\%s%s", TX_INSTALL_ROOT, strFileName.c_str(), strExtension.c_str());
   std::string strExecutable = strFileName + strExtension;
 
   if (IsProcessRunning(strExecutable.c_str())) {
@@ -63,25 +65,14 @@ void RunNoticeJob(const CJobData& job) {
 }  // namespace
 
 bool SplitUpdateAddress(const char* address, std::string& fileName, std::string& extension) {
-  // The last part is what _splitpath_s splits into name and extension; measured first, since
-  // a part too long for its buffer is an invalid parameter to the runtime, not a result.
-  const char* pLast = address;
-  for (const char* p = address; *p; ++p) {
-    if (*p == '\\' || *p == '/') pLast = p + 1;
-  }
-  if (pLast == address && address[0] != '\0' && address[1] == ':') pLast = address + 2;
-  const char* pDot = strrchr(pLast, '.');
-  size_t nameChars = pDot ? static_cast<size_t>(pDot - pLast) : strlen(pLast);
-  size_t extensionChars = pDot ? strlen(pDot) : 0;
-  if (nameChars >= kSplitBufferChars || extensionChars >= kSplitBufferChars ||
-      strlen(TX_INSTALL_ROOT "\\") + nameChars + extensionChars >= MAX_PATH) {
-    return false;
-  }
+  // Measured first: a part too long for its buffer would end the process, not fail the call.
+  if (!SplitPathPartsFit(address, 0, 0, kSplitBufferChars, kSplitBufferChars)) return false;
   char szFileName[kSplitBufferChars];
   char szExtension[kSplitBufferChars];
   if (_splitpath_s(address, NULL, 0, NULL, 0, szFileName, sizeof szFileName, szExtension, sizeof szExtension) != 0) {
     return false;
   }
+  if (strlen(TX_INSTALL_ROOT "\\") + strlen(szFileName) + strlen(szExtension) >= MAX_PATH) return false;
   fileName = szFileName;
   extension = szExtension;
   return true;

@@ -1,5 +1,6 @@
 #include "common/settings.h"
 
+#include <limits.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -71,7 +72,13 @@ int LookupChartCode() {
   DWORD nChartCode = 0;
   ReadRegistryDword("chartcode", nChartCode);
   if (nChartCode != 0) return static_cast<int>(nChartCode);
-  return atoi(ReadConfigString("chartcode").c_str());
+  // Read as atoi reads (leading white space, a sign, the digits up to the first other
+  // character, 0 without digits), with a defined answer where atoi has none: a number beyond
+  // int is the nearest int.
+  long nValue = strtol(ReadConfigString("chartcode").c_str(), NULL, 10);
+  if (nValue > INT_MAX) return INT_MAX;
+  if (nValue < INT_MIN) return INT_MIN;
+  return static_cast<int>(nValue);
 }
 
 int CreateDirectoryPath(const char* path) {
@@ -87,8 +94,9 @@ int CreateDirectoryPath(const char* path) {
       bCalled = true;
     }
   }
-  // A path too long for the work buffer, or one without any separator, creates nothing and
-  // fails, so the answer never depends on an earlier call's error state.
+  // A path too long for the work buffer fails, though the folders within its first 259
+  // characters were made on the way; one without any separator creates nothing and fails.
+  // Either way the answer never depends on an earlier call's error state.
   if (path[i] != '\0' || !bCalled) return 0;
   if (bLastResult) return 1;
   return GetLastError() == ERROR_ALREADY_EXISTS ? 1 : 0;

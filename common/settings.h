@@ -21,5 +21,7 @@ void ReadRegHospitalId(char* out);
 std::string ReadConfigString(const char* key);
 std::string LookupHospitalId();
 int LookupChartCode();
-// Creates every prefix of path that ends in a separator; 1 when the last of them exists.
+// Creates every prefix of path that ends in a separator; 1 when the last of them exists. A
+// path of MAX_PATH characters or more gives 0, its prefixes within the first 259 characters
+// created all the same.
 int CreateDirectoryPath(const char* path);

@@ -29,15 +29,24 @@ struct Part {
   std::vector<char> bytes;
 };
 
+// A part that does not fit goes to the runtime's invalid parameter handler first; the
+// default one ends the process, this one lets the function give its error.
+void ReturnToTheCaller(const wchar_t*, const wchar_t*, const wchar_t*, unsigned int, std::uintptr_t) {}
+
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  _set_invalid_parameter_handler(ReturnToTheCaller);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 4) return 0;
   std::string path(reinterpret_cast<const char*>(data + 4), size - 4);
   path = path.c_str();  // the runtime sees the text up to its first NUL
 
-  // _splitpath's buffers have the runtime's documented maximum sizes; it cuts a part that is
-  // longer, and a path shorter than the smallest of them comes back whole.
+  // _splitpath's buffers have the runtime's documented maximum sizes; a part that is longer
+  // clears them all, and a path shorter than the smallest of them comes back whole.
   {
     Part drive(_MAX_DRIVE), dir(_MAX_DIR), fname(_MAX_FNAME), ext(_MAX_EXT);
     _splitpath(path.c_str(), drive.data(), dir.data(), fname.data(), ext.data());

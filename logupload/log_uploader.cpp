@@ -82,7 +82,7 @@ void CLogUploader::OnExcuteV30() {
   char szComputerName[kComputerNameBufferSize];
   DWORD nNameSize = kComputerNameBufferSize;
   if (!GetComputerNameA(szComputerName, &nNameSize)) {
-    snprintf(szComputerName, sizeof szComputerName, "%s", kUnknownComputerName);
+    (void)snprintf(szComputerName, sizeof szComputerName, "%s", kUnknownComputerName);
   }
   const std::string strComputer = PercentEncode(szComputerName);
   char szObjectKey[kObjectKeyBufferSize];
@@ -134,7 +134,7 @@ std::string PercentEncode(const std::string& text) {
       strEncoded += static_cast<char>(c);
     } else {
       char szEscape[4];
-      snprintf(szEscape, sizeof szEscape, "%%%02X", c);
+      (void)snprintf(szEscape, sizeof szEscape, "%%%02X", c);
       strEncoded += szEscape;
     }
   }

@@ -75,7 +75,7 @@ void CRijndael::PrepareKey(const unsigned char* key, int keyLength, int blockSiz
   for (int r = 0; r <= rounds; ++r) {
     for (int j = 0; j < nb; ++j) m_decKeys[r][j] = 0;
   }
-  for (int j = 0; j < nk; ++j) m_keyWords[j] = LoadColumn(key + 4 * j);
+  for (int j = 0; j < nk; ++j) m_keyWords[j] = LoadColumn(key + 4 * static_cast<size_t>(j));
 
   // Expanded words go straight to their deciphering place: the expansion's last round key
   // is the first one the inverse cipher needs.
@@ -116,7 +116,7 @@ void CRijndael::DecipherBlock(const unsigned char* in, unsigned char* out) {
   const int d2 = nb - shifts[1];
   const int d3 = nb - shifts[2];
 
-  for (int i = 0; i < nb; ++i) m_state[i] = LoadColumn(in + 4 * i) ^ m_decKeys[0][i];
+  for (int i = 0; i < nb; ++i) m_state[i] = LoadColumn(in + 4 * static_cast<size_t>(i)) ^ m_decKeys[0][i];
   for (int r = 1; r < m_nRounds; ++r) {
     for (int i = 0; i < nb; ++i) {
       m_nextState[i] = InvRoundColumn(m_state[i], m_state[(i + d1) % nb], m_state[(i + d2) % nb],
@@ -126,7 +126,7 @@ void CRijndael::DecipherBlock(const unsigned char* in, unsigned char* out) {
   }
   for (int i = 0; i < nb; ++i) {
     InvLastColumn(m_state[i], m_state[(i + d1) % nb], m_state[(i + d2) % nb],
-                  m_state[(i + d3) % nb], m_decKeys[m_nRounds][i], out + 4 * i);
+                  m_state[(i + d3) % nb], m_decKeys[m_nRounds][i], out + 4 * static_cast<size_t>(i));
   }
 }
 

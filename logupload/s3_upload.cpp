@@ -26,9 +26,10 @@ const char kAllocationTag[] = "PutLogArchive";
 // between them, on the debugger channel without one.
 void ReportFailure(const char* name, const char* message) {
   std::printf("PutObject error: %s %s\n", name, message);
-  std::fflush(stdout);
+  (void)std::fflush(stdout);
   char szText[1024];
-  std::snprintf(szText, sizeof(szText), "PutObject error: %s%s", name, message);
+  // A longer message is cut: the debugger channel takes it as one line all the same.
+  (void)std::snprintf(szText, sizeof(szText), "PutObject error: %s%s", name, message);
   OutputDebugStringA(szText);
 }
 
@@ -68,7 +69,7 @@ void PutLogArchive(const char* accessKeyId, const char* secretKey, const char* o
     Aws::S3::Model::PutObjectOutcome outcome = client.PutObject(request);
     if (outcome.IsSuccess()) {
       std::printf("Done!\n");
-      std::fflush(stdout);
+      (void)std::fflush(stdout);
       OutputDebugStringA("upload done");
     } else {
       ReportFailure(outcome.GetError().GetExceptionName().c_str(), outcome.GetError().GetMessage().c_str());

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "common/path_parts.h"
 #include "logupload/zip_win32_io.h"
 
 namespace {
@@ -82,14 +83,15 @@ bool CZipper::OpenArchive(const char* path) {
   DWORD length = GetFullPathNameA(path, MAX_PATH, szFullPath, NULL);
   if (length == 0 || length >= MAX_PATH) return false;  // too long: the buffer was not filled
 
-  // Split before creating anything, so that a folder part too long for the runtime's
-  // buffers leaves no file behind.
+  // Measured and split before creating anything, so that a folder part too long for the
+  // runtime's buffers leaves no file behind; handed to the runtime, it would end the process.
   char szDrive[_MAX_DRIVE];
   char szDir[_MAX_DIR];
   char szName[_MAX_FNAME];
   char szExt[_MAX_EXT];
   char szBaseDir[MAX_PATH + 1];
-  if (_splitpath_s(szFullPath, szDrive, szDir, szName, szExt) != 0 ||
+  if (!SplitPathPartsFit(szFullPath, sizeof szDrive, sizeof szDir, sizeof szName, sizeof szExt) ||
+      _splitpath_s(szFullPath, szDrive, szDir, szName, szExt) != 0 ||
       !MakePath(szBaseDir, sizeof szBaseDir, szDrive, szDir, "", "")) {
     return false;
   }
@@ -143,7 +145,7 @@ bool CZipper::AddDirectory(const char* path) {
   if (!relative) return false;
 
   char szEntryName[MAX_PATH + 1];
-  snprintf(szEntryName, sizeof szEntryName, "%s\\", relative);  // relative is under MAX_PATH
+  (void)snprintf(szEntryName, sizeof szEntryName, "%s\\", relative);  // relative is under MAX_PATH
   zip_fileinfo info;
   FillFileInfo(path, &info);
   if (OpenEntry(m_hArchive, szEntryName, &info) != ZIP_OK) m_bWriteFailed = true;
@@ -179,7 +181,8 @@ bool CZipper::ArchiveDirectory(const char* folderPath) {
   char szName[_MAX_FNAME];
   char szExt[_MAX_EXT];
   char szArchive[MAX_PATH];
-  if (_splitpath_s(szFolder, szDrive, szDir, szName, szExt) != 0 ||
+  if (!SplitPathPartsFit(szFolder, sizeof szDrive, sizeof szDir, sizeof szName, sizeof szExt) ||
+      _splitpath_s(szFolder, szDrive, szDir, szName, szExt) != 0 ||
       !MakePath(szArchive, sizeof szArchive, szDrive, szDir, szName, "zip")) {
     return false;
   }

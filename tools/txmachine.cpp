@@ -9,9 +9,11 @@
 //   txmachine ini get KEY [--file PATH] [--section NAME] | ini delete KEY [...]
 //   txmachine lookup                            hospital identifier, chart code and log level
 //   txmachine path WINDOWS-PATH                 the host path that stands for a Windows path
+//   txmachine --help | -h | --version
 //
 // The machine folder is $TX_MACHINE, or ~/.txmachine. Texts on the command line and on
-// output are UTF-8; the machine stores them in its ANSI code page.
+// output are UTF-8; the machine stores them in its ANSI code page. Exit status: 0 done, 1 the
+// work failed, 2 wrong usage (with the usage on standard error).
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -129,8 +131,8 @@ std::optional<std::string> reg_describe(HKEY key, const std::string& name) {
     DWORD v = static_cast<DWORD>(data[0]) | static_cast<DWORD>(data[1]) << 8 | static_cast<DWORD>(data[2]) << 16 |
               static_cast<DWORD>(data[3]) << 24;
     char text[32];
-    std::snprintf(text, sizeof text, "dword %lu (0x%08lX)", static_cast<unsigned long>(v),
-                  static_cast<unsigned long>(v));
+    (void)std::snprintf(text, sizeof text, "dword %lu (0x%08lX)", static_cast<unsigned long>(v),
+                        static_cast<unsigned long>(v));
     return std::string(text);
   }
   if (type == REG_SZ || type == REG_EXPAND_SZ) {
@@ -139,7 +141,7 @@ std::optional<std::string> reg_describe(HKEY key, const std::string& name) {
   std::string hex = "type " + std::to_string(type) + " hex:";
   char byte[4];
   for (DWORD i = 0; i < size; ++i) {
-    std::snprintf(byte, sizeof byte, i ? ",%02x" : "%02x", data[i]);
+    (void)std::snprintf(byte, sizeof byte, i ? ",%02x" : "%02x", data[i]);
     hex += byte;
   }
   return hex;
@@ -236,7 +238,7 @@ int run(const std::vector<std::string>& args) {
       std::printf("%s\n", text->c_str());
     } else if (args[1] == "delete") {
       ScopedKey key = open_product_key(false);
-      LSTATUS status = key ? RegDeleteValueA(key.get(), name.c_str()) : ERROR_FILE_NOT_FOUND;
+      LSTATUS status = key ? RegDeleteValueA(key.get(), name.c_str()) : static_cast<LSTATUS>(ERROR_FILE_NOT_FOUND);
       if (status != ERROR_SUCCESS) throw Failure(windows_error("deleting the value", static_cast<DWORD>(status)));
     } else {
       throw UsageError("unknown reg command '" + args[1] + "'");
@@ -273,19 +275,28 @@ constexpr const char* kUsage =
     "usage: txmachine init | show | lookup | path WINDOWS-PATH\n"
     "       txmachine reg set NAME dword|sz VALUE | reg get NAME | reg delete NAME\n"
     "       txmachine ini set KEY VALUE | ini get KEY | ini delete KEY   [--file PATH] [--section NAME]\n"
+    "       txmachine --help | --version\n"
     "The machine folder is $TX_MACHINE, or ~/.txmachine.\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+    (void)std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (args.size() == 1 && args[0] == "--version") {
+    std::printf("txmachine %s\n", TX_VERSION);
+    return 0;
+  }
   try {
     return run(args);
   } catch (const UsageError& e) {
-    std::fprintf(stderr, "txmachine: %s\n%s", e.what(), kUsage);
+    (void)std::fprintf(stderr, "txmachine: %s\n%s", e.what(), kUsage);
     return 2;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "txmachine: %s\n", e.what());
+    (void)std::fprintf(stderr, "txmachine: %s\n", e.what());
     return 1;
   }
 }

@@ -1,6 +1,7 @@
 // txseal: enciphers a deployment's upload credentials into the build's deployment values.
 //
 //   txseal KEY < credentials
+//   txseal --help | -h | --version
 //
 // KEY is the deployment's 16-byte credential key as 32 hexadecimal digits. Standard input
 // holds two lines: the access key ID, then the secret access key (on standard input so the
@@ -103,7 +104,7 @@ Bytes EncipherEcb(const Bytes& key, const Bytes& plain) {
       EVP_EncryptFinal_ex(context.get(), out.data() + written, &last) != 1) {
     throw std::runtime_error("OpenSSL could not encipher");
   }
-  out.resize(static_cast<std::size_t>(written + last));
+  out.resize(static_cast<std::size_t>(written) + static_cast<std::size_t>(last));
   return out;
 }
 
@@ -127,11 +128,12 @@ std::optional<std::string> ReadLine(std::istream& in) {
 }
 
 void PrintUsage(std::FILE* to) {
-  std::fputs(
+  (void)std::fputs(
       "usage: txseal KEY < credentials\n"
       "  KEY          the credential key, 32 hexadecimal digits\n"
       "  credentials  two lines: the access key ID (at most 31 bytes), then the secret\n"
       "               access key (at most 47 bytes)\n"
+      "       txseal --help | --version\n"
       "Prints the cmake options -DTX_CREDENTIAL_KEY_HEX, -DTX_ACCESS_KEY_CIPHER_HEX and\n"
       "-DTX_SECRET_KEY_CIPHER_HEX for these credentials.\n",
       to);
@@ -164,6 +166,10 @@ int main(int argc, char** argv) {
     PrintUsage(stdout);
     return 0;
   }
+  if (argc == 2 && std::string_view(argv[1]) == "--version") {
+    std::printf("txseal %s\n", TX_VERSION);
+    return 0;
+  }
   if (argc != 2) {
     PrintUsage(stderr);
     return 2;
@@ -171,7 +177,7 @@ int main(int argc, char** argv) {
   try {
     return Run(argv[1]);
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "txseal: %s\n", e.what());
+    (void)std::fprintf(stderr, "txseal: %s\n", e.what());
     return 1;
   }
 }

@@ -63,7 +63,7 @@ class FileReadBuffer : public std::streambuf {
   }
 
  private:
-  static constexpr std::size_t kBufferSize = 256 * 1024;
+  static constexpr std::size_t kBufferSize = std::size_t{256} * 1024;
 
   std::unique_ptr<txaws::ReadOnlyFile> file_;
   std::vector<char> buffer_;

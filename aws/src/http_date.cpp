@@ -48,7 +48,7 @@ std::optional<std::time_t> parse_http_date(std::string_view text) {
     return std::nullopt;
   }
   long long days = days_from_civil(year, month + 1, day);
-  return static_cast<std::time_t>(days * 86400 + hour * 3600 + minute * 60 + second);
+  return static_cast<std::time_t>(days * 86400 + hour * 3600LL + minute * 60LL + second);
 }
 
 }  // namespace txaws

@@ -9,9 +9,9 @@ namespace txaws {
 
 namespace {
 
-constexpr std::size_t kMaxAnswerBody = 64 * 1024;
+constexpr std::size_t kMaxAnswerBody = std::size_t{64} * 1024;
 // libcurl's largest upload buffer: fewer, larger reads from the body stream.
-constexpr long kUploadBufferSize = 2 * 1024 * 1024;
+constexpr long kUploadBufferSize = 2L * 1024 * 1024;
 
 struct Transfer {
   const TransportRequest* request = nullptr;

@@ -62,7 +62,7 @@ std::optional<std::uint64_t> body_length(std::istream& body) {
 // Hex SHA-256 of the body, read once in large pieces and rewound; nullopt when it reads short.
 std::optional<std::string> body_hash(std::istream& body, std::uint64_t length) {
   txaws::Sha256 hash;
-  std::vector<char> piece(1024 * 1024);
+  std::vector<char> piece(std::size_t{1024} * 1024);
   std::uint64_t done = 0;
   while (done < length) {
     body.read(piece.data(), static_cast<std::streamsize>(std::min<std::uint64_t>(piece.size(), length - done)));

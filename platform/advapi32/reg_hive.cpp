@@ -180,14 +180,14 @@ std::string format_value(const RegValue& value, RegFormat format) {
     std::uint32_t number = 0;
     for (int i = 3; i >= 0; --i) number = number << 8 | static_cast<unsigned char>(value.data[i]);
     char digits[16];
-    std::snprintf(digits, sizeof digits, "%08x", number);
+    (void)std::snprintf(digits, sizeof digits, "%08x", number);
     return line + "dword:" + digits;
   }
   if (value.type == REG_BINARY) {
     line += "hex:";
   } else {
     char prefix[24];
-    std::snprintf(prefix, sizeof prefix, "hex(%x):", static_cast<unsigned>(value.type));
+    (void)std::snprintf(prefix, sizeof prefix, "hex(%x):", static_cast<unsigned>(value.type));
     line += prefix;
   }
   std::string bytes = value.data;
@@ -205,7 +205,7 @@ std::string format_value(const RegValue& value, RegFormat format) {
       }
     }
     char digits[4];
-    std::snprintf(digits, sizeof digits, "%02x", static_cast<unsigned char>(bytes[i]));
+    (void)std::snprintf(digits, sizeof digits, "%02x", static_cast<unsigned char>(bytes[i]));
     line += digits;
     column += 2;
   }

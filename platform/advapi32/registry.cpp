@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -235,7 +236,7 @@ LSTATUS RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWORD t
     *dataSize = needed;
     return ERROR_MORE_DATA;
   }
-  if (data) std::memcpy(data, value->data.data(), needed);
+  if (data) std::copy_n(value->data.data(), needed, data);
   *dataSize = needed;
   return ERROR_SUCCESS;
 }

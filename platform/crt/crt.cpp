@@ -1,6 +1,9 @@
 #include "platform/crt/crt.h"
 
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -41,6 +44,18 @@ void put(char* out, std::string_view part) {
   out[part.size()] = '\0';
 }
 
+// The runtime's handler of invalid parameters: one for the process, as the runtime keeps it.
+// The default ends the process, as the runtime's default does.
+void end_process_on_invalid_parameter(const wchar_t*, const wchar_t*, const wchar_t*, unsigned int, std::uintptr_t) {
+  (void)std::fputs("invalid parameter passed to a C runtime function\n", stderr);
+  std::abort();
+}
+
+std::atomic<_invalid_parameter_handler> g_invalid_parameter_handler{end_process_on_invalid_parameter};
+
+// Calls the handler as the runtime's release build does: no expression, function, file or line.
+void invalid_parameter() { g_invalid_parameter_handler.load()(nullptr, nullptr, nullptr, 0, 0); }
+
 int errno_from_win32(DWORD error) {
   switch (error) {
     case ERROR_FILE_NOT_FOUND:
@@ -63,16 +78,31 @@ int errno_from_win32(DWORD error) {
 
 }  // namespace
 
+_invalid_parameter_handler _set_invalid_parameter_handler(_invalid_parameter_handler handler) {
+  return g_invalid_parameter_handler.exchange(handler);
+}
+
 void _splitpath(const char* path, char* drive, char* dir, char* fname, char* ext) {
-  if (!path) return;
-  std::string_view p(path);
-  if (p.size() >= _MAX_PATH) p = p.substr(0, _MAX_PATH - 1);
-  PathParts parts = split(p);
+  if (!path) {
+    invalid_parameter();
+    errno = EINVAL;
+    return;
+  }
+  PathParts parts = split(path);
+  if (parts.dir.size() >= _MAX_DIR || parts.fname.size() >= _MAX_FNAME || parts.ext.size() >= _MAX_EXT) {
+    // The runtime checks the unchecked form against the documented maximum sizes, as the
+    // checked form checks the sizes it is given.
+    invalid_parameter();
+    for (char* out : {drive, dir, fname, ext}) {
+      if (out) out[0] = '\0';
+    }
+    errno = ERANGE;
+    return;
+  }
   put(drive, parts.drive);
-  // The unchecked runtime copies at most the documented maximum of each part.
-  put(dir, parts.dir.substr(0, _MAX_DIR - 1));
-  put(fname, parts.fname.substr(0, _MAX_FNAME - 1));
-  put(ext, parts.ext.substr(0, _MAX_EXT - 1));
+  put(dir, parts.dir);
+  put(fname, parts.fname);
+  put(ext, parts.ext);
 }
 
 errno_t _splitpath_s(const char* path, char* drive, size_t driveSize, char* dir, size_t dirSize, char* fname,
@@ -85,6 +115,7 @@ errno_t _splitpath_s(const char* path, char* drive, size_t driveSize, char* dir,
   };
   if (!path || (!drive && driveSize) || (drive && !driveSize) || (!dir && dirSize) || (dir && !dirSize) ||
       (!fname && fnameSize) || (fname && !fnameSize) || (!ext && extSize) || (ext && !extSize)) {
+    invalid_parameter();
     clear_all();
     errno = EINVAL;
     return EINVAL;
@@ -93,6 +124,7 @@ errno_t _splitpath_s(const char* path, char* drive, size_t driveSize, char* dir,
   auto fits = [](char* out, size_t size, std::string_view part) { return !out || part.size() < size; };
   if (!fits(drive, driveSize, parts.drive) || !fits(dir, dirSize, parts.dir) ||
       !fits(fname, fnameSize, parts.fname) || !fits(ext, extSize, parts.ext)) {
+    invalid_parameter();
     clear_all();
     errno = ERANGE;
     return ERANGE;

@@ -3,13 +3,19 @@
 // Export list:
 //   _splitpath, _splitpath_s   the runtime's rules: drive is a letter and ':'; dir keeps its
 //                              trailing separator ('\' or '/'); ext starts at the last '.' of
-//                              the last name; _splitpath_s gives EINVAL for bad arguments and
-//                              ERANGE (all outputs cleared) when a part does not fit
+//                              the last name (bytes, not multibyte characters); _splitpath_s
+//                              gives EINVAL for bad arguments and ERANGE (all outputs cleared)
+//                              when a part does not fit, _splitpath clears its outputs when a
+//                              part exceeds its _MAX_ size; each first calls the invalid
+//                              parameter handler, whose default ends the process
+//   _set_invalid_parameter_handler   the process's handler; one that returns lets the
+//                              function give its error
 //   _fsopen                    fopen modes r w a with + b t, on a Windows path, with a share
 //                              flag; sharing as CreateFileA honours it; errno EACCES on a
 //                              sharing violation, ENOENT when missing, as the runtime maps them
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 
 #include "platform/types.h"
@@ -24,6 +30,10 @@
 #define _SH_DENYWR 0x20
 #define _SH_DENYRD 0x30
 #define _SH_DENYNO 0x40
+
+using _invalid_parameter_handler = void (*)(const wchar_t* expression, const wchar_t* function, const wchar_t* file,
+                                            unsigned int line, std::uintptr_t reserved);
+_invalid_parameter_handler _set_invalid_parameter_handler(_invalid_parameter_handler handler);
 
 void _splitpath(const char* path, char* drive, char* dir, char* fname, char* ext);
 errno_t _splitpath_s(const char* path, char* drive, size_t driveSize, char* dir, size_t dirSize, char* fname,

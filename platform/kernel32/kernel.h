@@ -38,7 +38,9 @@
 //                                      (there is no ResumeThread); security attributes ignored
 //   WaitForSingleObject                thread handles only (ERROR_INVALID_HANDLE for others)
 //   InitializeCriticalSection, EnterCriticalSection, LeaveCriticalSection, DeleteCriticalSection
-//   AcquireSRWLockExclusive, ReleaseSRWLockExclusive   static SRWLOCK_INIT supported
+//   AcquireSRWLockExclusive, ReleaseSRWLockExclusive   static SRWLOCK_INIT supported; a thread
+//                                      acquiring a lock it holds ends the process (Windows
+//                                      never returns from that call)
 //   InterlockedExchange, InterlockedCompareExchange, InterlockedIncrement, InterlockedDecrement
 //   CreateMutexA                       named mutexes of the machine's session: a second creator gets a
 //                                      handle and 183; the name is released when the last handle closes

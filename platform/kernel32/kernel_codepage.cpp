@@ -1,6 +1,7 @@
 // kernel32 code page conversion over the machine's code pages (machine/codepage.h).
 #include "platform/kernel32/kernel_codepage.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/kernel32/kernel.h"
@@ -19,7 +20,7 @@ int MultiByteToWideChar(UINT codePage, DWORD, LPCCH multiByte, int multiByteCoun
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return 0;
   }
-  std::memcpy(wide, result.data(), result.size() * sizeof(WCHAR));
+  std::copy_n(result.data(), result.size(), wide);
   return static_cast<int>(result.size());
 }
 
@@ -43,6 +44,6 @@ int WideCharToMultiByte(UINT codePage, DWORD, LPCWSTR wide, int wideCount, LPSTR
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return 0;
   }
-  std::memcpy(multiByte, result.data(), result.size());
+  std::copy_n(result.data(), result.size(), multiByte);
   return static_cast<int>(result.size());
 }

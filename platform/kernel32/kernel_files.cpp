@@ -413,10 +413,14 @@ DWORD GetFileAttributesW(LPCWSTR path) {
 }
 
 DWORD GetFullPathNameA(LPCSTR path, DWORD size, LPSTR buffer, LPSTR* filePart) {
+  if (!path) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
   DWORD error = 0;
-  std::string full = path ? platform::full_windows_path(path, &error) : std::string();
+  std::string full = platform::full_windows_path(path, &error);
   if (full.empty()) {
-    SetLastError(path ? error : ERROR_INVALID_PARAMETER);
+    SetLastError(error);
     return 0;
   }
   // A trailing separator in the input stays, as Windows keeps it.

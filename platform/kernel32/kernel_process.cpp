@@ -115,7 +115,8 @@ int above_standard(int fd) { return fd > 2 ? fd : ::fcntl(fd, F_DUPFD_CLOEXEC, 3
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
-  for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
+  // Numbers no signal has, and the two no program may catch, are refused: nothing to undo.
+  for (int sig = 1; sig < NSIG; ++sig) (void)signal(sig, SIG_DFL);
   report_fd = above_standard(report_fd);
   gate_fd = above_standard(gate_fd);
   int null_fd = ::open("/dev/null", O_RDWR);

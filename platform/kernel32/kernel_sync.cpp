@@ -5,7 +5,10 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 
@@ -89,7 +92,15 @@ void DeleteCriticalSection(LPCRITICAL_SECTION section) {
   section->impl = nullptr;
 }
 
-void AcquireSRWLockExclusive(PSRWLOCK lock) { pthread_rwlock_wrlock(&lock->lock); }
+void AcquireSRWLockExclusive(PSRWLOCK lock) {
+  // Windows never returns to a thread that acquires an exclusive lock it already holds; glibc
+  // answers EDEADLK and the caller would go on without the lock, then release it for the
+  // first acquisition too. The program ends here instead, so the fault shows where it is.
+  if (pthread_rwlock_wrlock(&lock->lock) == EDEADLK) {
+    (void)std::fputs("AcquireSRWLockExclusive: the calling thread already holds this lock\n", stderr);
+    std::abort();
+  }
+}
 
 void ReleaseSRWLockExclusive(PSRWLOCK lock) { pthread_rwlock_unlock(&lock->lock); }
 

@@ -83,6 +83,6 @@ DWORD GetCurrentProcessId() { return static_cast<DWORD>(::getpid()); }
 
 void ExitProcess(UINT exitCode) {
   // Static objects are not destroyed, as on Windows, where other threads may still use them.
-  std::fflush(nullptr);
+  (void)std::fflush(nullptr);  // what cannot be written now is lost with the process
   ::_exit(static_cast<int>(exitCode));
 }

@@ -14,7 +14,7 @@ namespace platform {
 
 std::optional<ProcStat> read_proc_stat(pid_t pid) noexcept {
   char path[64];
-  std::snprintf(path, sizeof path, "/proc/%ld/stat", static_cast<long>(pid));
+  (void)std::snprintf(path, sizeof path, "/proc/%ld/stat", static_cast<long>(pid));
   int fd = ::open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   // The line is a few hundred bytes: a short command name and some fifty numbers.

@@ -124,8 +124,10 @@ using ClassFactory = HRESULT (*)(REFIID riid, void** ppv);
 // ClassRegistration at namespace scope. The first registration of a class holds.
 void register_class(REFCLSID clsid, ClassFactory create);
 
+// noexcept, as it runs before main: a table that cannot grow then (memory gone at the start)
+// can only end the program, which is what an exception from here would do as well.
 struct ClassRegistration {
-  ClassRegistration(REFCLSID clsid, ClassFactory create) { register_class(clsid, create); }
+  ClassRegistration(REFCLSID clsid, ClassFactory create) noexcept { register_class(clsid, create); }
 };
 
 // The reference count every object of the module carries.

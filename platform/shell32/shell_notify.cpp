@@ -21,8 +21,8 @@ std::string item_text(UINT type, LPCVOID item) {
 
 void SHChangeNotify(LONG wEventId, UINT uFlags, LPCVOID dwItem1, LPCVOID dwItem2) {
   char head[64];
-  std::snprintf(head, sizeof head, "SHChangeNotify event=0x%08X flags=0x%04X", static_cast<unsigned>(wEventId),
-                static_cast<unsigned>(uFlags));
+  (void)std::snprintf(head, sizeof head, "SHChangeNotify event=0x%08X flags=0x%04X", static_cast<unsigned>(wEventId),
+                      static_cast<unsigned>(uFlags));
   std::string line = head;
   const UINT type = uFlags & SHCNF_TYPE;
   if (type == SHCNF_PATHA || type == SHCNF_PATHW) {

@@ -32,14 +32,14 @@ namespace {
 // A sender waits this long for the endpoint to take its connection and then its frame. The
 // endpoint takes both at once unless its process is stopped.
 constexpr int kSendTimeoutSeconds = 5;
-constexpr std::size_t kMaxRecord = 64 * 1024;
+constexpr std::size_t kMaxRecord = std::size_t{64} * 1024;
 
 std::string windows_dir() { return Machine::current().run_dir() + "/windows"; }
 
 std::string handle_name(HWND window) {
   char name[17];
-  std::snprintf(name, sizeof name, "%016llx",
-                static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(window)));
+  (void)std::snprintf(name, sizeof name, "%016llx",
+                      static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(window)));
   return name;
 }
 

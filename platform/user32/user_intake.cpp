@@ -37,9 +37,9 @@ constexpr auto kFrameDeadline = std::chrono::seconds(2);
 // Twice the largest frame: one that is whole and waiting for its procedure leaves room for the
 // next to arrive.
 constexpr std::size_t kMaxHeldBytes = 2 * static_cast<std::size_t>(kMaxPayload);
-constexpr std::size_t kPiece = 64 * 1024;
+constexpr std::size_t kPiece = std::size_t{64} * 1024;
 // How much of one frame a turn of the loop reads before the other connections get theirs.
-constexpr std::size_t kTurnBytes = 1024 * 1024;
+constexpr std::size_t kTurnBytes = std::size_t{1024} * 1024;
 // Connections accepted in one turn, so that frames still arriving are read between them.
 constexpr int kAcceptsPerTurn = 64;
 // Connections of the process: half the descriptor limit (the rest is the program's), within

@@ -16,6 +16,7 @@
 #include "platform/user32/user_endpoint.h"
 #include "platform/user32/user_queue.h"
 
+// NOLINTNEXTLINE(bugprone-sizeof-expression): the size of the handle itself is what is meant.
 static_assert(sizeof(HWND) == 8, "window handles carry the process id in their upper half");
 
 namespace {

@@ -21,7 +21,7 @@ using Clock = std::chrono::steady_clock;
 
 // libcurl's receive size, and so the most that waits here besides the caller's buffer: big
 // enough that a fast loopback transfer is not held back by system calls.
-constexpr long kChunkSize = 64 * 1024;
+constexpr long kChunkSize = 64L * 1024;
 
 bool is_redirect(long status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;

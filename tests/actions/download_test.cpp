@@ -90,6 +90,46 @@ TEST_F(DownloadTest, FailureLeavesAnAbsentTargetAbsent) {
   }
 }
 
+// Windows allows paths of up to 259 characters. Where the target's path leaves no room for
+// ".part", the temporary file takes a short name in the same folder, so the rename stays
+// within one folder; none is left behind. The deepest folders here go beyond the 247
+// characters the ANSI functions can create, and one of them holds a target that bears the
+// short name itself.
+TEST_F(DownloadTest, TargetPathsOfUpTo259CharactersAreFetched) {
+  txtest::HttpPeer peer;
+  const std::string kInstallRoot = "C:\\talvex\\";
+  const std::string kDeep = "C:\\" + std::string(100, 'd') + "\\" + std::string(100, 'e') + "\\";
+  auto named = [](const std::string& folder, std::size_t length) {
+    return folder + std::string(length - folder.size() - 4, 'u') + ".exe";
+  };
+  const std::string targets[] = {
+      named(kInstallRoot, 254),  // ".part" still fits
+      named(kInstallRoot, 255),
+      named(kInstallRoot, 257),
+      named(kInstallRoot, 259),
+      named(kDeep + std::string(44, 'f') + "\\", 259),  // a folder of 249 characters
+      kDeep + std::string(45, 'f') + "\\~tx.part",       // 259 characters, the short name's own
+      kDeep + std::string(45, 'f') + "\\~TX.PART",
+  };
+  for (const std::string& target : targets) {
+    SCOPED_TRACE(target.size());
+    ASSERT_LE(target.size(), 259u);
+    std::string folder = target.substr(0, target.rfind('\\'));
+    std::filesystem::create_directories(machine_.host(folder));
+    EXPECT_EQ(DownloadUrlToFile(peer.url("bytes/25000").c_str(), target.c_str()), 25000);
+    EXPECT_EQ(machine_.read_file(target), pattern(25000));
+    std::size_t entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(machine_.host(folder))) {
+      if (entry.is_regular_file()) ++entries;
+    }
+    EXPECT_EQ(entries, 1u) << "a temporary file was left in " << folder;
+    std::filesystem::remove(machine_.host(target));
+  }
+  // A path beyond 259 characters names no file the ANSI functions can make.
+  std::string beyond = named(kInstallRoot, 260);
+  EXPECT_EQ(DownloadUrlToFile(peer.url("bytes/25000").c_str(), beyond.c_str()), 0);
+}
+
 // A target held open cannot be replaced (MoveFileExA refuses an open target with 5).
 TEST_F(DownloadTest, TargetInUseIsNotReplaced) {
   txtest::HttpPeer peer;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -88,6 +89,44 @@ TEST_F(JobsTest, UpdateDownloadsStartsTheUpdaterAndEndsTheController) {
   std::string log = controller_.log();
   EXPECT_NE(log.find("[TXCreateProcess]Createprocess Success[" + updater_path_ + "]"), std::string::npos) << log;
   EXPECT_NE(log.find("[_ThreadProc]Exit Controller Process"), std::string::npos) << log;
+}
+
+// A target path of 259 characters, the longest Windows allows, is fetched and started.
+TEST_F(JobsTest, UpdaterWithTheLongestTargetPathIsFetchedAndStarted) {
+  const std::string name = updater_ + std::string(259 - std::strlen("C:\\talvex\\.exe") - updater_.size(), 'u');
+  const std::string target = "C:\\talvex\\" + name + ".exe";
+  ASSERT_EQ(target.size(), 259u);
+  set_config("updatefilepath", server_.url("text/" + encode(kUpdaterScript) + "/" + name + ".exe"));
+  HWND window = controller_.start();
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(PostMessageA(window, WM_USER + 1400, 0, 0));
+  EXPECT_EQ(controller_.wait_for_exit(), 0);
+  EXPECT_EQ(machine_.read_file(target), kUpdaterScript);
+  EXPECT_TRUE(wait_for_file("C:\\talvex\\updater-started")) << "the updater ran";
+}
+
+// Addresses whose last part does not fit the split buffers, or whose target would not fit
+// MAX_PATH, are refused before anything is fetched, and the next request runs. The last one
+// has a '\' after a byte that may lead a double-byte character (as "\x95\\" is one character
+// in code page 932): read so, its last part runs from "ppp" and does not fit.
+TEST_F(JobsTest, UpdateAddressesWithPartsThatDoNotFitAreRefused) {
+  const std::string addresses[] = {
+      "http://host/" + std::string(256, 'n') + ".exe",
+      "http://host/updater." + std::string(255, 'e'),
+      "http://host/" + std::string(250, 'n') + ".exe",  // C:\talvex\ and the name: 264 characters
+      "http://host/" + std::string(200, 'p') + "\x95\\" + std::string(60, 'n') + ".exe",
+  };
+  HWND window = controller_.start();
+  ASSERT_NE(window, nullptr);
+  for (const std::string& address : addresses) {
+    SCOPED_TRACE(address.size());
+    set_config("updatefilepath", address);
+    ASSERT_TRUE(PostMessageA(window, WM_USER + 1400, 0, 0));
+    EXPECT_TRUE(controller_.wait_for_log("[_ThreadProc]Update Address Too Long[" + address.substr(0, 200) + "]"));
+  }
+  EXPECT_EQ(txtest::ControllerProcess::copy_text(window, 5, "after"), 0);
+  EXPECT_TRUE(controller_.wait_for_log("data[after]"));
+  EXPECT_EQ(controller_.log().find("[TXCreateProcess]"), std::string::npos) << "nothing was started";
 }
 
 TEST_F(JobsTest, RunningUpdaterIsOnlyRecorded) {

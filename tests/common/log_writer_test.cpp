@@ -1,6 +1,7 @@
 // The log writer, through real writer processes. Writers run under faketime where the
 // result depends on the date, so the day's file name is known.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +23,8 @@
 namespace {
 
 const char* kFolder = "C:\\talvex\\log\\conlog";
+// The record the writer writes first, as the fixture's write() runs it.
+const std::regex kFirstRecord(R"(\[2026/03/07 12:00:0\d\.\d{3}\]\[TXCOINF1\]\[\d+\]\[\d+\] msg t0 #0\r\n)");
 
 class LogWriterTest : public ::testing::Test {
  protected:
@@ -114,18 +117,75 @@ TEST_F(LogWriterTest, RecordsFollowTheDayAcrossMidnight) {
 }
 
 TEST_F(LogWriterTest, FirstRecordDiscardsADaysFileOfThreeMegabytes) {
-  // 3 MiB exactly is discarded, one byte less is kept.
-  for (long size : {3145727L, 3145728L}) {
+  // 3 MiB exactly is discarded, one byte less is kept: the kept file's bytes stay as they were
+  // with the record after them; of a discarded one nothing is left, and the record alone
+  // starts the new file.
+  for (std::size_t size : {3145727u, 3145728u}) {
     SCOPED_TRACE(size);
-    machine_.write_file(day_file(7), std::string(static_cast<std::size_t>(size), 'x'));
+    const std::string old_bytes(size, 'x');
+    machine_.write_file(day_file(7), old_bytes);
     write("0x1003F", 1);
-    auto file_size = static_cast<long>(std::filesystem::file_size(machine_.host(day_file(7))));
-    auto lines = records(7);
-    if (size < 3145728L) {
-      EXPECT_GT(file_size, size) << "kept and appended to";
-    } else {
-      ASSERT_EQ(lines.size(), 1u) << "discarded; the record starts a new file";
+    std::string text = machine_.read_file(day_file(7));
+    std::string record = text;
+    if (size < 3145728u) {
+      ASSERT_GT(text.size(), size);
+      EXPECT_EQ(text.substr(0, size), old_bytes) << "kept";
+      record = text.substr(size);
     }
+    ASSERT_LT(record.size(), 1000u) << "bytes of the discarded file are left";
+    EXPECT_TRUE(std::regex_match(record, kFirstRecord)) << record;
+  }
+}
+
+// A neighbour (a program reading the log) holds the day file open without sharing its
+// deletion. Held for a moment, the deletion fails at first and succeeds on a later try, at
+// the fourth and last at the latest; held through all four tries, the file is kept and the
+// record appended to it.
+TEST_F(LogWriterTest, DeletionIsTriedFourTimesWhileANeighbourHoldsTheFile) {
+  struct Case {
+    int failures;  // the neighbour lets go after this many failed tries
+    int tries;
+    bool discarded;
+  } cases[] = {{1, 2, true}, {3, 4, true}, {4, 4, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.failures);
+    const std::string old_bytes(3145728u, 'x');
+    machine_.write_file(day_file(7), old_bytes);
+    auto result = txtest::run_process({"/usr/bin/faketime", "-f", "@2026-03-07 12:00:00",
+                                       txtest::helper_path("tx_log_deletion"), kFolder, std::to_string(c.failures)});
+    ASSERT_EQ(result.exit_code, 0) << result.output;
+    EXPECT_EQ(result.output, "tries " + std::to_string(c.tries) + "\n");
+    std::string text = machine_.read_file(day_file(7));
+    std::string record = text;
+    if (!c.discarded) {
+      ASSERT_GT(text.size(), old_bytes.size());
+      EXPECT_EQ(text.substr(0, old_bytes.size()), old_bytes) << "kept";
+      record = text.substr(old_bytes.size());
+    }
+    ASSERT_LT(record.size(), 1000u) << "bytes of the discarded file are left";
+    EXPECT_TRUE(std::regex_match(
+        record, std::regex(R"(\[2026/03/07 12:00:0\d\.\d{3}\]\[TXCOINF1\]\[\d+\]\[\d+\] first record\r\n)")))
+        << record;
+  }
+}
+
+// The size is taken whole: a file of 2 GiB or more is discarded like any other from 3 MiB on,
+// whatever a 32-bit offset or the size's low 32 bits (100 for the second) would say. The files
+// are sparse, so they take no room on the disk.
+TEST_F(LogWriterTest, FirstRecordDiscardsADaysFileOfTwoGigabytesOrMore) {
+  for (std::uintmax_t size : {std::uintmax_t{1} << 31, (std::uintmax_t{1} << 32) + 100}) {
+    SCOPED_TRACE(size);
+    std::string host = machine_.host(day_file(7));
+    machine_.write_file(day_file(7), "old\r\n");
+    std::filesystem::resize_file(host, size);
+    struct stat st {};
+    ASSERT_EQ(::stat(host.c_str(), &st), 0);
+    if (st.st_blocks > 2048) GTEST_SKIP() << "this file system cannot make a sparse file";
+    write("0x1003F", 1);
+    ASSERT_LT(std::filesystem::file_size(host), 200u) << "kept";
+    auto lines = records(7);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].substr(0, 12), "[2026/03/07 ");
   }
 }
 

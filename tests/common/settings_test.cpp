@@ -85,6 +85,8 @@ TEST_F(SettingsTest, ChartCodeFallsBackAndConvertsAsAtoi) {
       {"\"chartcode\"=dword:00000000\r\n", "chartcode=3030\r\n", 3030},  // 0 counts as not set
       {"", "chartcode=12ab\r\n", 12},
       {"", "chartcode=  -7x\r\n", -7},
+      {"", "chartcode=99999999999\r\n", 2147483647},  // beyond int (atoi's answer is undefined): the nearest
+      {"", "chartcode=-99999999999\r\n", -2147483647 - 1},
       {"", "", 0},
       {"\"chartcode\"=dword:00000007\r\n", "chartcode=99\r\n", 7},
       {"\"chartcode\"=hex:05\r\n", "chartcode=99\r\n", 5},  // shorter data is zero-extended

@@ -1,5 +1,5 @@
-"""The update job under Wine: the updater fetched and started, a running updater (of either
-bitness) skipped, and the download's failure rules.
+"""The update job under Wine: the updater fetched and started (also to a target path of 259
+characters), a running updater (of either bitness) skipped, and the download's failure rules.
 
 WinINet itself decides here how a broken body ends, and Wine's ends every one of them (a reset,
 a close before the Content-Length, a chunked body without its last chunk) with TRUE and 0
@@ -38,6 +38,32 @@ def update_fetches_and_starts_the_updater(wine, peers):
         controller.wait_until(lambda: os.path.exists(wine.host("C:\\talvex\\updater-started")), "exit")
         assert "[TXCreateProcess]Createprocess Success[C:\\talvex\\tx_updater.exe]" in log, log
         assert "[_ThreadProc]Exit Controller Process" in log, log
+    finally:
+        controller.stop()
+
+
+def update_with_a_target_path_of_259_characters(wine, peers):
+    # The longest target path Windows allows leaves no room for the target's name + ".part":
+    # the download takes a short temporary name in the same folder, and the updater arrives
+    # whole and starts.
+    served = peers["served"]
+    name = "tx_updater_" + "u" * (259 - len("C:\\talvex\\tx_updater_.exe")) + ".exe"
+    target = "C:\\talvex\\" + name
+    assert len(target) == 259
+    shutil.copy(wine.exe("wine_updater.exe"), os.path.join(served, name))
+    url = "http://127.0.0.1:%d/%s" % (peers["http"].server_address[1], name)
+    wine.write("C:\\talvex\\bin\\txconfig.ini", "[config]\r\nupdatefilepath=%s\r\n" % url)
+    controller = Controller(wine)
+    try:
+        assert wine.txsend("post", "2424").returncode == 0
+        assert controller.wait_for_exit(60) == 0
+        log = controller.log()
+        with open(wine.exe("wine_updater.exe"), "rb") as f:
+            assert wine.read(target) == f.read(), "the updater arrived whole"
+        controller.wait_until(lambda: os.path.exists(wine.host("C:\\talvex\\updater-started")), "exit")
+        assert "[TXCreateProcess]Createprocess Success[%s]" % target in log, log
+        assert sorted(os.listdir(wine.host("C:\\talvex"))) == sorted(["bin", "log", name, "updater-started"]), \
+            "a temporary file was left: %s" % os.listdir(wine.host("C:\\talvex"))
     finally:
         controller.stop()
 
@@ -150,5 +176,6 @@ def download_failures_keep_the_target(wine, peers):
         peer.stop()
 
 
-SCENARIOS = [update_fetches_and_starts_the_updater, update_skips_an_updater_that_already_runs,
-             update_skips_an_updater_of_the_other_bitness, download_failures_keep_the_target]
+SCENARIOS = [update_fetches_and_starts_the_updater, update_with_a_target_path_of_259_characters,
+             update_skips_an_updater_that_already_runs, update_skips_an_updater_of_the_other_bitness,
+             download_failures_keep_the_target]

@@ -47,4 +47,17 @@ TEST(CreateThread, FlagsThisLayerDoesNotImplementAreRefused) {
   }
 }
 
+void take_twice() {
+  SRWLOCK lock = SRWLOCK_INIT;
+  AcquireSRWLockExclusive(&lock);
+  AcquireSRWLockExclusive(&lock);
+}
+
+// @posix-only: Windows never returns from taking an SRW lock the thread holds; this layer ends the process
+// A thread that takes an exclusive SRW lock it already holds deadlocks on Windows
+// (learn.microsoft.com/windows/win32/sync/slim-reader-writer--srw--locks: exclusive mode SRW
+// locks cannot be acquired recursively). This layer ends the process there rather than go on
+// without the lock.
+TEST(SRWLock, TakingALockTheThreadHoldsEndsTheProcess) { EXPECT_DEATH(take_twice(), "already holds this lock"); }
+
 }  // namespace

@@ -77,12 +77,12 @@ TEST_F(Txsend, SaysWhenALongerTextArrivesCut) {
   EXPECT_NE(result.output.find(fnv1a("abc")), std::string::npos) << result.output;
 }
 
-TEST_F(Txsend, BadArgumentsGiveUsageAndStatusOne) {
+TEST_F(Txsend, BadArgumentsGiveUsageAndStatusTwo) {
   for (const auto& args : std::vector<std::vector<std::string>>{
            {}, {"frob"}, {"post"}, {"post", "x"}, {"send", "-1"}, {"command", "70000"}, {"close", "now"},
            {"copydata"}, {"copydata", "3", "a", "b"}}) {
     auto result = txsend(args);
-    EXPECT_EQ(result.exit_code, 1) << (args.empty() ? "" : args[0]);
+    EXPECT_EQ(result.exit_code, 2) << (args.empty() ? "" : args[0]);
     EXPECT_NE(result.output.find("usage"), std::string::npos) << result.output;
   }
 }
@@ -91,7 +91,7 @@ TEST_F(Txsend, BadArgumentsGiveUsageAndStatusOne) {
 // and the exit status is the worst line's.
 TEST_F(Txsend, RequestsFromStandardInputAreAnsweredLineByLine) {
   auto result = lines_ended_by_lf(txtest::run_process(txsend_argv({"-"}), "copydata 5 a b\nfrob\r\ncommand 104"));
-  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.exit_code, 2);
   EXPECT_EQ(result.output, fnv1a(std::string("a b\0\0", 5)) + "\ntxsend: not a request: frob\nerror\n1104\n");
 }
 
@@ -100,23 +100,23 @@ TEST_F(Txsend, RequestsFromStandardInputAreAnsweredLineByLine) {
 // parameters).
 TEST_F(Txsend, AnUndeliveredMessageSaysWhy) {
   auto result = txsend({"post", "12"});  // WM_SETTEXT
-  EXPECT_EQ(result.exit_code, 2);
+  EXPECT_EQ(result.exit_code, 1);
   EXPECT_NE(result.output.find("can only be sent, not posted (error 1159)"), std::string::npos) << result.output;
   EXPECT_EQ(result.output.find("is it running"), std::string::npos) << result.output;
   EXPECT_EQ(close_host(), 0);
   EXPECT_EQ(log_lines(), (std::vector<std::string>{"close"}));
 }
 
-TEST_F(Txsend, CloseEndsTheWindowAndAMissingWindowIsStatusTwo) {
+TEST_F(Txsend, CloseEndsTheWindowAndAMissingWindowIsStatusOne) {
   auto closed = txsend({"close"});
   EXPECT_EQ(closed.exit_code, 0) << closed.output;
   EXPECT_EQ(wait_host(), 0);
   for (const char* verb : {"close", "post"}) {
     auto result = verb == std::string("post") ? txsend({"post", "2425"}) : txsend({"close"});
-    EXPECT_EQ(result.exit_code, 2);
+    EXPECT_EQ(result.exit_code, 1);
     EXPECT_NE(result.output.find("no window \"txsend target\""), std::string::npos) << result.output;
   }
-  EXPECT_EQ(txsend({"close"}, nullptr).exit_code, 2);  // the default window is not running either
+  EXPECT_EQ(txsend({"close"}, nullptr).exit_code, 1);  // the default window is not running either
 }
 
 }  // namespace
