@@ -2,10 +2,11 @@
 """How the controller's window answers real requests while hostile peers of the same user work
 on its endpoint, and what it holds meanwhile.
 
-    bench/endpoint_bench.py [--build build] [--seconds 10] [--requests 40]
+    bench/endpoint_bench.py [--build build] [--peer PROGRAM] [--seconds 10] [--requests 40]
 
 Starts build/bin/txcontroller in a machine folder of its own and runs one attack after another
-with the test peer build/bin/test-helpers/tx_hostile_peer (tests/helpers/tx_hostile_peer.cpp):
+with the test peer build/bin/test-helpers/tx_hostile_peer (tests/helpers/tx_hostile_peer.cpp;
+--peer names another build's, to measure a controller built without the tests):
 no attack, 256 connections holding half a frame header, a flood of 3000 connections, 16
 announced 64 MiB payloads trickled a byte a second, and 16 payloads sent all but their last
 byte. Each attack runs for --seconds while one txsend reading standard input sends requests at
@@ -68,14 +69,14 @@ class Peak:
         self.thread.join()
 
 
-def run_attack(bin_dir, env, controller, label, mode, count, seconds, requests):
+def run_attack(bin_dir, peer_program, env, controller, label, mode, count, seconds, requests):
     peer = None
     if mode:
         ready = os.path.join(env["TX_MACHINE"], "ready")
         if os.path.exists(ready):
             os.unlink(ready)
-        peer = subprocess.Popen([os.path.join(bin_dir, "test-helpers", "tx_hostile_peer"), mode, WINDOW, str(count),
-                                 str(seconds), ready], env=env, stdout=subprocess.PIPE, text=True)
+        peer = subprocess.Popen([peer_program, mode, WINDOW, str(count), str(seconds), ready], env=env,
+                                stdout=subprocess.DEVNULL)
         while not os.path.exists(ready):
             time.sleep(0.01)
     peak = Peak(controller.pid)
@@ -112,10 +113,12 @@ def run_attack(bin_dir, env, controller, label, mode, count, seconds, requests):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", default=os.path.join(os.path.dirname(__file__), "..", "build"))
+    parser.add_argument("--peer")
     parser.add_argument("--seconds", type=float, default=10)
     parser.add_argument("--requests", type=int, default=40)
     args = parser.parse_args()
     bin_dir = os.path.join(args.build, "bin")
+    peer_program = args.peer or os.path.join(bin_dir, "test-helpers", "tx_hostile_peer")
     machine = tempfile.mkdtemp(prefix="txbench-")
     env = dict(os.environ, TX_MACHINE=machine)
     controller = subprocess.Popen([os.path.join(bin_dir, "txcontroller")], env=env)
@@ -127,7 +130,7 @@ def main():
             time.sleep(0.01)
         time.sleep(1)
         for label, mode, count in ATTACKS:
-            run_attack(bin_dir, env, controller, label, mode, count, int(args.seconds), args.requests)
+            run_attack(bin_dir, peer_program, env, controller, label, mode, count, int(args.seconds), args.requests)
             time.sleep(3)  # the last attack's frames reach their deadline
     finally:
         controller.kill()
