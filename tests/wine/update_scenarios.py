@@ -24,32 +24,23 @@ FAILED_START = "[TXCreateProcess]Createprocess Failed["
 
 
 def update_fetches_and_starts_the_updater(wine, peers):
-    served = peers["served"]
-    shutil.copy(wine.exe("wine_updater.exe"), os.path.join(served, "tx_updater.exe"))
-    url = "http://127.0.0.1:%d/tx_updater.exe" % peers["http"].server_address[1]
-    wine.write("C:\\talvex\\bin\\txconfig.ini", "[config]\r\nupdatefilepath=%s\r\n" % url)
-    controller = Controller(wine)
-    try:
-        assert wine.txsend("post", "2424").returncode == 0
-        assert controller.wait_for_exit(60) == 0
-        log = controller.log()
-        with open(wine.exe("wine_updater.exe"), "rb") as f:
-            assert wine.read("C:\\talvex\\tx_updater.exe") == f.read(), "the updater arrived whole"
-        controller.wait_until(lambda: os.path.exists(wine.host("C:\\talvex\\updater-started")), "exit")
-        assert "[TXCreateProcess]Createprocess Success[C:\\talvex\\tx_updater.exe]" in log, log
-        assert "[_ThreadProc]Exit Controller Process" in log, log
-    finally:
-        controller.stop()
+    fetches_and_starts(wine, peers, "tx_updater.exe")
 
 
 def update_with_a_target_path_of_259_characters(wine, peers):
     # The longest target path Windows allows leaves no room for the target's name + ".part":
     # the download takes a short temporary name in the same folder, and the updater arrives
     # whole and starts.
-    served = peers["served"]
     name = "tx_updater_" + "u" * (259 - len("C:\\talvex\\tx_updater_.exe")) + ".exe"
+    assert len("C:\\talvex\\" + name) == 259
+    fetches_and_starts(wine, peers, name)
+
+
+def fetches_and_starts(wine, peers, name):
+    """The update job fetches the served updater `name` into C:\\talvex, starts it and ends the
+    controller, leaving no temporary file."""
+    served = peers["served"]
     target = "C:\\talvex\\" + name
-    assert len(target) == 259
     shutil.copy(wine.exe("wine_updater.exe"), os.path.join(served, name))
     url = "http://127.0.0.1:%d/%s" % (peers["http"].server_address[1], name)
     wine.write("C:\\talvex\\bin\\txconfig.ini", "[config]\r\nupdatefilepath=%s\r\n" % url)
@@ -62,6 +53,7 @@ def update_with_a_target_path_of_259_characters(wine, peers):
             assert wine.read(target) == f.read(), "the updater arrived whole"
         controller.wait_until(lambda: os.path.exists(wine.host("C:\\talvex\\updater-started")), "exit")
         assert "[TXCreateProcess]Createprocess Success[%s]" % target in log, log
+        assert "[_ThreadProc]Exit Controller Process" in log, log
         assert sorted(os.listdir(wine.host("C:\\talvex"))) == sorted(["bin", "log", name, "updater-started"]), \
             "a temporary file was left: %s" % os.listdir(wine.host("C:\\talvex"))
     finally:
