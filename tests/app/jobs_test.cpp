@@ -68,6 +68,20 @@ class JobsTest : public ::testing::Test {
     return false;
   }
 
+  // Serves the updater script as C:\talvex\NAME.exe, asks for the update and checks that it
+  // arrives whole, starts, and ends the controller; the controller's log, for more checks.
+  std::string expect_fetched_and_started(const std::string& name) {
+    set_config("updatefilepath", server_.url("text/" + encode(kUpdaterScript) + "/" + name + ".exe"));
+    HWND window = controller_.start();
+    EXPECT_NE(window, nullptr);
+    if (!window) return "";
+    EXPECT_TRUE(PostMessageA(window, WM_USER + 1400, 0, 0));
+    EXPECT_EQ(controller_.wait_for_exit(), 0);
+    EXPECT_EQ(machine_.read_file("C:\\talvex\\" + name + ".exe"), kUpdaterScript);
+    EXPECT_TRUE(wait_for_file("C:\\talvex\\updater-started")) << "the updater ran";
+    return controller_.log();
+  }
+
   // The update job skips an updater already running anywhere on the computer: each test's
   // updater has a name of its own, so that tests running side by side never see each other's.
   const std::string updater_ = txtest::unique_name("tx_updater_");
@@ -78,15 +92,7 @@ class JobsTest : public ::testing::Test {
 };
 
 TEST_F(JobsTest, UpdateDownloadsStartsTheUpdaterAndEndsTheController) {
-  std::string url = server_.url("text/" + encode(kUpdaterScript) + "/" + updater_ + ".exe");
-  set_config("updatefilepath", url);
-  HWND window = controller_.start();
-  ASSERT_NE(window, nullptr);
-  ASSERT_TRUE(PostMessageA(window, WM_USER + 1400, 0, 0));
-  EXPECT_EQ(controller_.wait_for_exit(), 0);
-  EXPECT_EQ(machine_.read_file(updater_path_), kUpdaterScript);
-  EXPECT_TRUE(wait_for_file("C:\\talvex\\updater-started")) << "the updater ran";
-  std::string log = controller_.log();
+  std::string log = expect_fetched_and_started(updater_);
   EXPECT_NE(log.find("[TXCreateProcess]Createprocess Success[" + updater_path_ + "]"), std::string::npos) << log;
   EXPECT_NE(log.find("[_ThreadProc]Exit Controller Process"), std::string::npos) << log;
 }
@@ -96,13 +102,7 @@ TEST_F(JobsTest, UpdaterWithTheLongestTargetPathIsFetchedAndStarted) {
   const std::string name = updater_ + std::string(259 - std::strlen("C:\\talvex\\.exe") - updater_.size(), 'u');
   const std::string target = "C:\\talvex\\" + name + ".exe";
   ASSERT_EQ(target.size(), 259u);
-  set_config("updatefilepath", server_.url("text/" + encode(kUpdaterScript) + "/" + name + ".exe"));
-  HWND window = controller_.start();
-  ASSERT_NE(window, nullptr);
-  ASSERT_TRUE(PostMessageA(window, WM_USER + 1400, 0, 0));
-  EXPECT_EQ(controller_.wait_for_exit(), 0);
-  EXPECT_EQ(machine_.read_file(target), kUpdaterScript);
-  EXPECT_TRUE(wait_for_file("C:\\talvex\\updater-started")) << "the updater ran";
+  expect_fetched_and_started(name);
 }
 
 // Addresses whose last part does not fit the split buffers, or whose target would not fit
